@@ -1,0 +1,47 @@
+# Entry points: run, build, test, bench, weaviate-double. Each installs what is missing first.
+SHELL := /bin/bash
+.DEFAULT_GOAL := build
+.PHONY: deps build run test test-cpp test-web test-double test-e2e test-desktop test-sanitize bench weaviate-double
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake --preset default
+	cmake --build --preset default
+
+run: build
+	build/bin/korvane-ui
+
+# The whole suite, cheapest tier first.
+test: build
+	$(MAKE) test-cpp test-web test-double test-e2e test-desktop test-sanitize
+
+test-cpp:
+	ctest --preset default
+
+test-web:
+	npm run --silent test:web
+
+test-double:
+	npm run --silent test:double
+
+test-e2e:
+	npm run --silent test:e2e
+
+test-desktop:
+	xvfb-run -a -s "-screen 0 1600x1000x24" npm run --silent test:desktop
+
+# The C++ tiers again with AddressSanitizer and UndefinedBehaviorSanitizer, and the fuzz targets briefly.
+test-sanitize:
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+bench: build
+	bench/run-all.sh
+
+# Stand-in Weaviate for trying the workbench: make weaviate-double [PORT=N] [SEED=FILE] [API_KEY=KEY]
+weaviate-double: deps
+	node_modules/.bin/tsx tests/weaviate-double/src/main.ts \
+	  $(if $(PORT),--port=$(PORT)) $(if $(SEED),--seed=$(SEED)) $(if $(API_KEY),--api-key=$(API_KEY))

@@ -1,0 +1,4 @@
+import { render } from "preact";
+import { WorkbenchApp } from "./WorkbenchApp";
+
+render(<WorkbenchApp />, document.getElementById("root")!);
