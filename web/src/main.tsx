@@ -1,4 +1,5 @@
 import { render } from "preact";
+import "./styles.css";
 import { WorkbenchApp } from "./WorkbenchApp";
 
 render(<WorkbenchApp />, document.getElementById("root")!);
