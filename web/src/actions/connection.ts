@@ -1,0 +1,69 @@
+// Connecting: the cluster checks, the schema request, and preparing the editors for a class.
+import type { ClassRecord, SchemaDocument } from "../types";
+import type { ActionContext } from "../view";
+import { clusterCheckFailure } from "../logic/cluster";
+import { describeConnectionError } from "../logic/connectionError";
+import { ensureOk } from "../logic/failure";
+import { buildInsertTemplate } from "../logic/insertTemplate";
+import { buildDefaultGraphqlQuery } from "../logic/graphqlQuery";
+import { classesOf, className } from "../logic/schema";
+
+export interface ConnectionActions {
+  connect(): Promise<void>;
+  resetClassWorkspace(cls: ClassRecord): void;
+}
+
+function isJsonObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+export function createConnectionActions(ctx: ActionContext): ConnectionActions {
+  const { set } = ctx;
+
+  function resetClassWorkspace(cls: ClassRecord): void {
+    set.setInsertPayload(buildInsertTemplate(ctx.get().insertMode, cls));
+    set.setImportFileName("");
+    set.setInsertResult(null);
+    set.setInsertError("");
+    set.setGraphqlQuery(buildDefaultGraphqlQuery(cls));
+    set.setGraphqlResult(undefined);
+    set.setGraphqlError("");
+  }
+
+  async function loadSchema(): Promise<SchemaDocument> {
+    const view = ctx.get();
+    if (view.isCluster) {
+      const problem = clusterCheckFailure(view);
+      if (problem !== null) throw new Error(problem);
+    }
+    const target = view.targetClass.trim();
+    const url = view.baseUrl + "/v1/schema" + (target === "" ? "" : "/" + encodeURIComponent(target));
+    const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: view.authHeaders }));
+    const document: unknown = await response.json();
+    // Anything but a JSON object would leave the view looking idle after a "successful" connect.
+    if (!isJsonObject(document)) throw new Error("Weaviate returned no schema document");
+    return target === "" ? document : { classes: [document as ClassRecord] };
+  }
+
+  async function connect(): Promise<void> {
+    const { isCluster } = ctx.get();
+    set.setConnecting(true);
+    set.setConnectionError("");
+    try {
+      const schema = await loadSchema();
+      const first = classesOf(schema)[0];
+      set.setSchema(schema);
+      set.setSelectedClassName(first ? className(first) : "");
+      set.setActiveTab("overview");
+      if (first) resetClassWorkspace(first);
+    } catch (failure) {
+      set.setSchema(null);
+      set.setSelectedClassName("");
+      set.setConnectionError(describeConnectionError(failure, { isCluster, desktop: ctx.isDesktopHost() }));
+    } finally {
+      set.setConnecting(false);
+    }
+  }
+
+  return { connect, resetClassWorkspace };
+}

@@ -1,0 +1,30 @@
+// Words a failed connect for the user, with a hint at the likely cause.
+import { CONNECT_FALLBACK, EXAMPLE_CLUSTER_HOST } from "../settings";
+import { failureMessage } from "./failure";
+
+// The messages with which the common browser engines fail a fetch that never reached the server.
+const NETWORK_FAILURE = /failed to fetch|load failed|networkerror/i;
+
+export interface ConnectionSetting {
+  isCluster: boolean;
+  desktop: boolean;
+}
+
+export function describeConnectionError(failure: unknown, { isCluster, desktop }: ConnectionSetting): string {
+  const message = failureMessage(failure, CONNECT_FALLBACK);
+  if (isCluster && message.includes("Weaviate returned 404")) {
+    return (
+      "Weaviate returned 404 Not Found. This usually means the cluster endpoint is incorrect. " +
+      "Use your cluster REST host (example: " + EXAMPLE_CLUSTER_HOST + "), not the console URL."
+    );
+  }
+  if (NETWORK_FAILURE.test(message)) {
+    if (!isCluster) return "Failed to fetch. Check local endpoint and whether Weaviate is running.";
+    if (desktop) return "Network request failed from desktop app. Verify cluster URL/API key and internet connectivity.";
+    return (
+      "Failed to fetch. This is usually a CORS restriction from the cluster origin policy. " +
+      "Endpoint/key may be valid, but browser requests are blocked."
+    );
+  }
+  return message;
+}

@@ -1,0 +1,13 @@
+// How a failed action turns into the text it shows.
+
+// The failure's own message when it is an error object that has one, else the action's fallback text.
+// A plain value (such as a refused host command) carries no message worth showing.
+export function failureMessage(failure: unknown, fallback: string): string {
+  return failure instanceof Error && failure.message !== "" ? failure.message : fallback;
+}
+
+// Fails with the status line for any answer outside 200-299; the body of such an answer is never shown.
+export function ensureOk(response: Response): Response {
+  if (!response.ok) throw new Error("Weaviate returned " + response.status + " " + response.statusText);
+  return response;
+}

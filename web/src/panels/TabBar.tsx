@@ -1,0 +1,40 @@
+// The tab bar: six tabs, enabled by what is loaded.
+import { memo } from "preact/compat";
+import type { TabId } from "../types";
+import type { WorkbenchView } from "../view";
+import { TAB_IDS } from "../settings";
+import { isTabEnabled } from "../logic/tabs";
+
+export interface TabBarProps {
+  activeTab: TabId;
+  schemaLoaded: boolean;
+  hasCurrentClass: boolean;
+  selectTab(tab: TabId): void;
+}
+
+export function tabBarProps(view: WorkbenchView): TabBarProps {
+  return {
+    activeTab: view.activeTab,
+    schemaLoaded: view.schema !== null,
+    hasCurrentClass: view.currentClass !== undefined,
+    selectTab: view.actions.selectTab,
+  };
+}
+
+export const TabBar = memo(function TabBar(props: TabBarProps) {
+  return (
+    <nav class="tabs">
+      {TAB_IDS.map((tab) => (
+        <button
+          key={tab}
+          type="button"
+          class={tab === props.activeTab ? "active" : undefined}
+          disabled={!isTabEnabled(tab, props.schemaLoaded, props.hasCurrentClass)}
+          onClick={() => props.selectTab(tab)}
+        >
+          {tab}
+        </button>
+      ))}
+    </nav>
+  );
+});

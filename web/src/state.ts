@@ -1,0 +1,59 @@
+// Initial values of the workbench state. WorkbenchApp starts from these; so do the action tests.
+import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "./settings";
+import type { WorkbenchDerived, WorkbenchState } from "./view";
+import { endpointHostOf, normalizeEndpoint } from "./logic/endpoint";
+import { buildAuthHeaders } from "./logic/auth";
+import { classesOf, currentClassOf, visibleClassesOf } from "./logic/schema";
+
+export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
+  endpointInput: DEFAULT_ENDPOINT,
+  connectionType: "local",
+  apiKey: DEFAULT_API_KEY,
+  apiKeyVisible: false,
+  targetClass: "",
+  classSearch: "",
+  schema: null,
+  selectedClassName: "",
+  activeTab: "overview",
+  objects: [],
+  objectsLoading: false,
+  objectsError: "",
+  resultLimit: 10,
+  searchMode: "browse",
+  searchText: "",
+  certainty: 0.7,
+  graphqlQuery: "",
+  graphqlResult: undefined,
+  graphqlRunning: false,
+  graphqlError: "",
+  connecting: false,
+  connectionError: "",
+  insertPayload: "",
+  insertMode: "batch",
+  importFileName: "",
+  insertSubmitting: false,
+  insertResult: null,
+  insertError: "",
+  editingObjectId: null,
+  editPayload: "",
+  savingEdit: false,
+  editError: "",
+  pendingDeleteId: null,
+  deleting: false,
+});
+
+// All derived values at once, without memoisation (WorkbenchApp memoises each on its own inputs).
+export function deriveAll(state: WorkbenchState): WorkbenchDerived {
+  const classes = classesOf(state.schema);
+  const isCluster = state.connectionType === "cluster";
+  const baseUrl = normalizeEndpoint(state.endpointInput);
+  return {
+    classes,
+    visibleClasses: visibleClassesOf(classes, state.targetClass, state.classSearch),
+    currentClass: currentClassOf(classes, state.selectedClassName),
+    isCluster,
+    baseUrl,
+    endpointHost: endpointHostOf(baseUrl),
+    authHeaders: buildAuthHeaders(isCluster, state.apiKey),
+  };
+}

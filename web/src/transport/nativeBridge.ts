@@ -1,0 +1,79 @@
+// The bridge route: inside the desktop host, HTTPS requests to hosts that are not loopback are carried
+// out by the host's native_http_fetch command, so that a cluster's origin policy cannot refuse them.
+import type { HeaderRecord } from "../types";
+import { loadHostInvoke, type HostInvoke } from "./hostInvoke";
+
+const HTTPS = /^https:\/\//i;
+// Only the start of the text counts: 127.0.0.10 or localhost.example still count as loopback.
+const LOOPBACK = /^https?:\/\/(localhost|127\.0\.0\.1|\[::1\])/i;
+const STATUSES_WITHOUT_BODY = new Set([204, 205, 304]);
+
+export function needsNativeBridge(url: string): boolean {
+  return HTTPS.test(url) && !LOOPBACK.test(url);
+}
+
+export function toHeaderRecord(headers: HeadersInit | null | undefined): HeaderRecord {
+  const record: HeaderRecord = {};
+  if (headers == null) return record;
+  if (typeof Headers !== "undefined" && headers instanceof Headers) {
+    headers.forEach((value, name) => {
+      record[name] = value;
+    });
+  } else if (Array.isArray(headers)) {
+    for (const [name, value] of headers) record[name] = value;
+  } else {
+    for (const [name, value] of Object.entries(headers)) record[name] = String(value);
+  }
+  return record;
+}
+
+export function toBodyString(body: BodyInit | null | undefined): string | undefined {
+  if (body == null) return undefined;
+  if (typeof body === "string") return body;
+  if (body instanceof ArrayBuffer) return new TextDecoder().decode(body);
+  if (ArrayBuffer.isView(body)) return new TextDecoder().decode(body);
+  return String(body);
+}
+
+export interface NativeHttpRequest {
+  url: string;
+  method: string;
+  headers: HeaderRecord;
+  body?: string;
+}
+
+interface NativeHttpResponse {
+  ok?: boolean;
+  status: number;
+  statusText?: string;
+  headers?: HeaderRecord;
+  body?: string;
+  error?: string;
+}
+
+// Resolves to the response when the route takes the request, to undefined when the page's own fetch
+// should make it. A failed invoke rejects with the host's value unchanged (as a rule a plain text).
+export async function bridgeRoute(
+  url: string,
+  init: RequestInit | undefined,
+  loadInvoke: () => Promise<HostInvoke | undefined> = loadHostInvoke,
+): Promise<Response | undefined> {
+  if (!needsNativeBridge(url)) return undefined;
+  const invoke = await loadInvoke();
+  if (!invoke) return undefined;
+  const request: NativeHttpRequest = {
+    url,
+    method: init?.method ?? "GET",
+    headers: toHeaderRecord(init?.headers),
+  };
+  const body = toBodyString(init?.body);
+  if (body !== undefined) request.body = body;
+  const result = (await invoke("native_http_fetch", { request })) as NativeHttpResponse | null;
+  if (typeof result !== "object" || result === null) throw new Error("native_http_fetch returned no result");
+  if (typeof result.error === "string" && result.error !== "") throw new Error(result.error);
+  return new Response(STATUSES_WITHOUT_BODY.has(result.status) ? null : (result.body ?? ""), {
+    status: result.status,
+    statusText: result.statusText ?? "",
+    headers: result.headers ?? {},
+  });
+}

@@ -1,0 +1,92 @@
+// The shape of the workbench as the actions and panels see it: the state variables, the values derived
+// from them, their setters, and the actions. WorkbenchApp owns the values; everything else receives them.
+import type {
+  ClassRecord,
+  ConnectionType,
+  HeaderRecord,
+  InsertMode,
+  InsertResult,
+  JsonValue,
+  ObjectRecord,
+  SchemaDocument,
+  SearchMode,
+  TabId,
+} from "./types";
+import type { WorkbenchFetch } from "./transport/workbenchFetch";
+// Each tab's actions module declares its own interface; they meet here.
+import type { ObjectsActions } from "./actions/objects";
+import type { InsertActions } from "./actions/insert";
+import type { GraphqlActions } from "./actions/graphql";
+import type { ConnectionActions } from "./actions/connection";
+import type { NavigationActions } from "./actions/navigation";
+
+export interface WorkbenchState {
+  endpointInput: string;
+  connectionType: ConnectionType;
+  apiKey: string;
+  apiKeyVisible: boolean;
+  targetClass: string;
+  classSearch: string;
+  schema: SchemaDocument | null;
+  selectedClassName: string;
+  activeTab: TabId;
+  objects: readonly ObjectRecord[];
+  objectsLoading: boolean;
+  objectsError: string;
+  resultLimit: number;
+  searchMode: SearchMode;
+  searchText: string;
+  certainty: number;
+  graphqlQuery: string;
+  graphqlResult: JsonValue | undefined;
+  graphqlRunning: boolean;
+  graphqlError: string;
+  connecting: boolean;
+  connectionError: string;
+  insertPayload: string;
+  insertMode: InsertMode;
+  importFileName: string;
+  insertSubmitting: boolean;
+  insertResult: InsertResult | null;
+  insertError: string;
+  editingObjectId: string | null;
+  editPayload: string;
+  savingEdit: boolean;
+  editError: string;
+  pendingDeleteId: string | null;
+  deleting: boolean;
+}
+
+export interface WorkbenchDerived {
+  classes: readonly ClassRecord[];
+  visibleClasses: readonly ClassRecord[];
+  currentClass: ClassRecord | undefined;
+  isCluster: boolean;
+  baseUrl: string;
+  endpointHost: string;
+  authHeaders: HeaderRecord;
+}
+
+export type WorkbenchSnapshot = WorkbenchState & WorkbenchDerived;
+
+export type Setter<T> = (value: T | ((previous: T) => T)) => void;
+
+// setEndpointInput, setConnectionType, ... one per state variable; all stable for the page's life.
+export type WorkbenchSetters = {
+  [K in keyof WorkbenchState as `set${Capitalize<K & string>}`]: Setter<WorkbenchState[K]>;
+};
+
+// What every actions module receives. `get` returns the state as last drawn, so an action reads the
+// values at the moment it runs (also after an await); `actions` reaches the actions of other modules.
+export interface ActionContext {
+  get(): WorkbenchSnapshot;
+  set: WorkbenchSetters;
+  fetch: WorkbenchFetch;
+  isDesktopHost(): boolean;
+  actions(): WorkbenchActions;
+}
+
+export type WorkbenchActions = ConnectionActions & NavigationActions & ObjectsActions & InsertActions & GraphqlActions;
+
+// Everything a panel's props are chosen from.
+export type WorkbenchView = WorkbenchSnapshot & { set: WorkbenchSetters; actions: WorkbenchActions };
