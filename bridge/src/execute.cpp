@@ -1,0 +1,308 @@
+#include "execute.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <variant>
+
+#include "header_rules.h"
+#include "method.h"
+#include "reason_phrases.h"
+#include "request_url.h"
+#include "trust_anchors.h"
+#include "utf8.h"
+
+namespace korvane::bridge {
+namespace {
+
+// One fixed phrase per kind of failure; the URL follows when one was parsed.
+constexpr std::string_view kSetupFailed = "setting up the HTTP client failed";
+constexpr std::string_view kBuildFailed = "building the request failed";
+constexpr std::string_view kSendFailed = "sending the request failed";
+constexpr std::string_view kRedirectFailed = "following a redirect failed";
+
+// Far more than any real body announces up front; larger bodies simply grow the buffer.
+constexpr long kTlsVersions =
+    static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
+
+constexpr curl_off_t kMaxReserve = curl_off_t{1} << 30;
+
+NativeHttpResponse failure(std::string_view phrase, const std::optional<std::string>& url = {}) {
+  std::string text(phrase);
+  if (url) text += " for url (" + *url + ")";
+  return failure_response(std::move(text));
+}
+
+struct CurlDeleter {
+  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using SlistPtr = std::unique_ptr<curl_slist, CurlDeleter>;
+
+bool curl_ready() {
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+// What the callbacks gather while the transfer runs.
+struct Transfer {
+  CURL* handle = nullptr;
+  std::chrono::milliseconds silence{};
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  curl_off_t last_down = 0;
+  curl_off_t last_up = 0;
+  bool went_silent = false;
+
+  // The head being received; a new status line (interim 1xx, redirect) starts over.
+  int status = 0;
+  bool head_done = false;
+  bool has_location = false;
+  ResponseHeaderMap headers;
+  std::string body;
+  bool body_failed = false;
+
+  bool final_head() const {
+    return head_done && status >= 200 && !(status >= 300 && status < 400 && has_location);
+  }
+};
+
+int status_of(std::string_view status_line) {
+  // "HTTP/1.1 404 Whatever": the code is the three digits after the first space.
+  auto space = status_line.find(' ');
+  if (space == std::string_view::npos || status_line.size() < space + 4) return 0;
+  int code = 0;
+  for (std::size_t i = space + 1; i < space + 4; ++i) {
+    char c = status_line[i];
+    if (c < '0' || c > '9') return 0;
+    code = code * 10 + (c - '0');
+  }
+  return code;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  transfer.last_activity = std::chrono::steady_clock::now();
+  if (line.substr(0, 5) == "HTTP/") {
+    transfer.status = status_of(line);
+    transfer.head_done = false;
+    transfer.has_location = false;
+    transfer.headers.clear();
+    transfer.body.clear();
+  } else if (line == "\r\n" || line == "\n") {
+    transfer.head_done = true;
+  } else if (!transfer.head_done) {
+    try {
+      transfer.headers.add_line(line);
+    } catch (...) {
+      return 0;
+    }
+    auto colon = line.find(':');
+    if (colon != std::string_view::npos && lower_ascii(line.substr(0, colon)) == "location") {
+      transfer.has_location = true;
+    }
+  }
+  // Lines after the head (trailers) are not part of the header map.
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (!transfer.final_head()) return size * count;  // a redirect's body is not the result
+  try {
+    if (transfer.body.empty()) {
+      curl_off_t announced = -1;
+      curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+      if (announced > 0) transfer.body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
+    }
+    transfer.body.append(data, size * count);
+  } catch (...) {
+    transfer.body_failed = true;
+    return 0;  // aborts the transfer; the body then counts as unreadable
+  }
+  return size * count;
+}
+
+int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  auto now = std::chrono::steady_clock::now();
+  if (down != transfer.last_down || up != transfer.last_up) {
+    transfer.last_down = down;
+    transfer.last_up = up;
+    transfer.last_activity = now;
+    return 0;
+  }
+  if (now - transfer.last_activity >= transfer.silence) {
+    transfer.went_silent = true;
+    return 1;
+  }
+  return 0;
+}
+
+// The header lines to send: the caller's members (lower-case names), the default accept, and
+// blank entries that keep libcurl from adding a content type and "Expect: 100-continue".
+SlistPtr header_list(const NativeHttpRequest& request) {
+  SlistPtr list;
+  auto append = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) throw std::bad_alloc();
+    list.release();
+    list.reset(grown);
+  };
+  append("Expect:");
+  append("Content-Type:");
+  bool has_accept = false;
+  for (const auto& [name, value] : request.headers) {
+    std::string lower = lower_ascii(name);
+    has_accept = has_accept || lower == "accept";
+    // libcurl reads "name:" with a blank value as "remove"; "name;" sends an empty value.
+    bool blank = value.find_first_not_of(" \t") == std::string::npos;
+    append(blank ? lower + ";" : lower + ": " + value);
+  }
+  if (!has_accept) append("accept: */*");
+  return list;
+}
+
+bool configure(CURL* handle, const NativeHttpRequest& request, const RequestUrl& url,
+               const std::string& href, const std::optional<std::string>& proxy,
+               curl_slist* headers, Transfer& transfer, const WaitLimits& limits,
+               curl_blob& anchors) {
+  Method method = map_method(request.method);
+  bool ok = true;
+  auto set = [&ok, handle](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, href.c_str());
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 1L);
+  set(CURLOPT_MAXREDIRS, 10L);
+  set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  set(CURLOPT_NOSIGNAL, 1L);
+
+  // Trust: the compiled-in roots and nothing else, for the server and for an https proxy.
+  set(CURLOPT_SSLVERSION, kTlsVersions);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+  set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_CAINFO_BLOB, &anchors);
+  set(CURLOPT_PROXY_SSLVERSION, kTlsVersions);
+  set(CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
+  set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
+  set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
+  set(CURLOPT_PROXY_CAINFO_BLOB, &anchors);
+
+  // The proxy chosen here is final: libcurl must not consult the environment on its own.
+  set(CURLOPT_PROXY, proxy ? proxy->c_str() : "");
+  set(CURLOPT_NOPROXY, "");
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+  set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_XFERINFOFUNCTION, &on_progress);
+  set(CURLOPT_XFERINFODATA, &transfer);
+  set(CURLOPT_HEADERFUNCTION, &on_header);
+  set(CURLOPT_HEADERDATA, &transfer);
+  set(CURLOPT_WRITEFUNCTION, &on_body);
+  set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_HTTPHEADER, headers);
+
+  if (url.username) {
+    set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+    set(CURLOPT_USERNAME, url.username->c_str());
+    set(CURLOPT_PASSWORD, url.password ? url.password->c_str() : "");
+  }
+
+  const std::string name(method_name(method));
+  if (method == Method::Head) {
+    set(CURLOPT_NOBODY, 1L);  // a HEAD request carries no body
+  } else if (request.body) {
+    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
+    set(CURLOPT_POSTFIELDS, request.body->data());
+    // POST keeps libcurl's own handling, which turns it into GET on a 301/302/303 redirect.
+    if (method != Method::Post) set(CURLOPT_CUSTOMREQUEST, name.c_str());
+  } else if (method == Method::Get) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else {
+    set(CURLOPT_CUSTOMREQUEST, name.c_str());
+  }
+  return ok;
+}
+
+std::optional<std::string> url_name(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  auto parsed = parse_request_url(text);
+  if (auto* url = std::get_if<RequestUrl>(&parsed)) return url->href();
+  return std::get<UrlProblem>(parsed).parsed_url;
+}
+
+NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
+                       const WaitLimits& limits) {
+  if (!curl_ready()) return failure(kSetupFailed);
+  CurlPtr handle(curl_easy_init());
+  if (!handle) return failure(kSetupFailed);
+
+  auto parsed = parse_request_url(request.url);
+  if (auto* problem = std::get_if<UrlProblem>(&parsed)) return failure(kBuildFailed, problem->parsed_url);
+  const RequestUrl& url = std::get<RequestUrl>(parsed);
+  const std::string href = url.href();
+  if (first_invalid_header(request.headers)) return failure(kBuildFailed, href);
+
+  SlistPtr headers = header_list(request);
+  auto proxy = select_proxy(url.scheme, url.host, env);
+  Transfer transfer;
+  transfer.handle = handle.get();
+  transfer.silence = limits.silence;
+  std::string_view pem = trust_anchors_pem();
+  curl_blob anchors{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
+  if (!configure(handle.get(), request, url, href, proxy, headers.get(), transfer, limits, anchors)) {
+    return failure(kSetupFailed);
+  }
+
+  CURLcode code = curl_easy_perform(handle.get());
+  if (code != CURLE_OK && transfer.went_silent) return failure(kSendFailed, href);
+  if (code != CURLE_OK && !transfer.final_head()) {
+    long redirects = 0;
+    curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_COUNT, &redirects);
+    bool redirect_failed = code == CURLE_TOO_MANY_REDIRECTS ||
+                           ((code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) &&
+                            (redirects > 0 || transfer.has_location));
+    if (redirect_failed) {
+      const char* last = nullptr;
+      curl_easy_getinfo(handle.get(), CURLINFO_EFFECTIVE_URL, &last);
+      return failure(kRedirectFailed, url_name(last).value_or(href));
+    }
+    return failure(kSendFailed, href);
+  }
+
+  NativeHttpResponse response;
+  long status = 0;
+  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
+  response.status = static_cast<int>(status);
+  response.status_text = std::string(reason_phrase(response.status));
+  response.headers = transfer.headers.values();
+  // A body that breaks off after the head is dropped; the status and headers still stand.
+  if (code == CURLE_OK && !transfer.body_failed) {
+    response.body = std::move(transfer.body);
+    repair_utf8(response.body);
+  }
+  return response;
+}
+
+}  // namespace
+
+NativeHttpResponse execute_request(const NativeHttpRequest& request, const EnvLookup& env,
+                                   const WaitLimits& limits) {
+  try {
+    return run(request, env, limits);
+  } catch (...) {
+    // Out of memory while preparing or finishing the call: still an answer, never a crash.
+    return failure(kSendFailed);
+  }
+}
+
+}  // namespace korvane::bridge

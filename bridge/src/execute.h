@@ -1,0 +1,22 @@
+// Carrying out one decoded request with a client of its own.
+#pragma once
+
+#include <chrono>
+
+#include "proxy.h"
+#include "request.h"
+#include "response.h"
+
+namespace korvane::bridge {
+
+// Bounds on waiting, so that a dead peer cannot keep a call pending forever.
+struct WaitLimits {
+  std::chrono::milliseconds connect{std::chrono::seconds(30)};  // TCP, proxy tunnel and TLS setup
+  std::chrono::milliseconds silence{std::chrono::seconds(300)};  // no byte moving either way
+};
+
+// Never throws; every failure is a failure result.
+NativeHttpResponse execute_request(const NativeHttpRequest& request, const EnvLookup& env,
+                                   const WaitLimits& limits = {});
+
+}  // namespace korvane::bridge
