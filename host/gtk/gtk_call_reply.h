@@ -1,0 +1,28 @@
+#pragma once
+// A call reply that answers the page's pending postMessage promise on the GTK main thread.
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include "call_reply.h"
+
+namespace korvane::host::gtk {
+
+class GtkCallReply final : public CallReply {
+ public:
+  // Takes references of its own to `reply` and `context`.
+  GtkCallReply(WebKitScriptMessageReply* reply, JSCContext* context);
+  ~GtkCallReply() override;
+  GtkCallReply(const GtkCallReply&) = delete;
+  GtkCallReply& operator=(const GtkCallReply&) = delete;
+
+  void resolve(std::string json) override;
+  void reject(std::string message) override;
+
+ private:
+  void answer(std::string envelope);
+
+  WebKitScriptMessageReply* reply_;  // nullptr once answered
+  JSCContext* context_;
+};
+
+}  // namespace korvane::host::gtk
