@@ -1,8 +1,19 @@
 #include "commands.h"
 
+#include <korvane/bridge/native_http_fetch.h>
+
+#include <utility>
+
 namespace korvane::host {
 
-// native_http_fetch joins this table once the bridge library is linked in.
-CommandDispatch make_command_dispatch() { return CommandDispatch({}); }
+CommandDispatch make_command_dispatch() {
+  CommandStarter fetch = [](std::string args_json, std::function<void(CommandOutcome)> done) {
+    bridge::start_native_http_fetch(std::move(args_json),
+                                    [done = std::move(done)](bridge::FetchOutcome outcome) {
+                                      done({outcome.rejected, std::move(outcome.text)});
+                                    });
+  };
+  return CommandDispatch({{"native_http_fetch", std::move(fetch)}});
+}
 
 }  // namespace korvane::host

@@ -5,6 +5,9 @@
 
 #include "commands.h"
 
+#include <chrono>
+#include <future>
+
 namespace korvane::host {
 namespace {
 
@@ -77,10 +80,31 @@ TEST(CommandDispatch, AKnownNameStartsItsCommandAndPassesItsOutcome) {
   EXPECT_EQ(started, 3);
 }
 
-TEST(CommandDispatch, TheHostsTableRejectsUnknownCommands) {
-  const Answer answer = call(make_command_dispatch(), "nope");
+class PromisedReply : public CallReply {
+ public:
+  explicit PromisedReply(std::promise<std::pair<bool, std::string>>& done) : done_(done) {}
+  void resolve(std::string json) override { done_.set_value({true, std::move(json)}); }
+  void reject(std::string message) override { done_.set_value({false, std::move(message)}); }
+
+ private:
+  std::promise<std::pair<bool, std::string>>& done_;
+};
+
+TEST(CommandDispatch, TheHostsTableRoutesOnlyNativeHttpFetchToTheBridge) {
+  const CommandDispatch dispatch = make_command_dispatch();
+  const Answer answer = call(dispatch, "nope");
   EXPECT_EQ(answer.rejects, 1);
   EXPECT_EQ(answer.text, "Command nope not found");
+
+  // An argument without "request" is refused by the bridge itself, on its own thread.
+  std::promise<std::pair<bool, std::string>> done;
+  auto outcome = done.get_future();
+  dispatch.dispatch("native_http_fetch", "{}", std::make_unique<PromisedReply>(done));
+  ASSERT_EQ(outcome.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const auto [resolved, text] = outcome.get();
+  EXPECT_FALSE(resolved);
+  EXPECT_NE(text.find("request"), std::string::npos) << text;
+  EXPECT_EQ(text.find("not found"), std::string::npos) << text;
 }
 
 }  // namespace
