@@ -1,0 +1,56 @@
+// Driving the workbench page the way a user does.
+import type { Locator, Page } from "playwright-core";
+
+export const sel = {
+  endpoint: "#endpoint",
+  apiKey: "#apiKey",
+  targetClass: "#targetClass",
+  connectButton: "form.connection-panel button[type=submit]",
+  connectionError: "form.connection-panel .error-message",
+  classButtons: ".class-tree button",
+  classSearch: "input.class-search",
+  refresh: ".refresh-chip",
+  navHeading: ".nav-heading",
+  note: ".nav-section .muted-note",
+  breadcrumb: ".breadcrumb",
+  title: ".header-title",
+  pills: ".status-pills span",
+  content: ".workspace > section.content-panel",
+};
+
+export function tab(page: Page, id: string): Locator {
+  return page.locator(".tabs button", { hasText: new RegExp(`^${id}$`) });
+}
+
+export async function chooseConnectionType(page: Page, type: "Local" | "Cluster"): Promise<void> {
+  await page.locator(".connection-type-option", { hasText: type }).click();
+}
+
+// Fills the form and connects; resolves once the attempt has ended.
+export async function connect(
+  page: Page,
+  setting: { endpoint?: string; apiKey?: string; type?: "Local" | "Cluster"; target?: string } = {},
+): Promise<void> {
+  if (setting.type) await chooseConnectionType(page, setting.type);
+  if (setting.endpoint !== undefined) await page.fill(sel.endpoint, setting.endpoint);
+  if (setting.apiKey !== undefined) await page.fill(sel.apiKey, setting.apiKey);
+  if (setting.target !== undefined) await page.selectOption(sel.targetClass, setting.target);
+  await page.click(sel.connectButton);
+  await waitForConnectEnd(page);
+}
+
+export async function waitForConnectEnd(page: Page): Promise<void> {
+  await page.locator(sel.connectButton, { hasText: /^Connect$/ }).waitFor();
+}
+
+export async function classNames(page: Page): Promise<string[]> {
+  return page.locator(`${sel.classButtons} .class-meta strong`).allTextContents();
+}
+
+export async function enabledTabs(page: Page): Promise<string[]> {
+  return page.locator(".tabs button:not([disabled])").allTextContents();
+}
+
+export async function pillTexts(page: Page): Promise<string[]> {
+  return page.locator(sel.pills).allTextContents();
+}
