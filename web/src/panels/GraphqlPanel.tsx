@@ -1,15 +1,54 @@
-// Slot for the GraphQL console. Its props are chosen from the view in graphqlPanelProps, so that
-// WorkbenchApp needs no change when the panel grows; its actions live in actions/graphql.ts.
+// The GraphQL console: the query editor and its run button on the left, the raw answer on the right.
+// Its actions live in actions/graphql.ts; the editor is prefilled by resetClassWorkspace.
+import type { JsonValue } from "../types";
 import type { WorkbenchView } from "../view";
+import { graphqlResultText } from "../logic/graphqlResult";
 
 export interface GraphqlPanelProps {
-  className: string | undefined;
+  query: string;
+  result: JsonValue | undefined;
+  running: boolean;
+  error: string;
+  setQuery(text: string): void;
+  runQuery(): void;
 }
 
 export function graphqlPanelProps(view: WorkbenchView): GraphqlPanelProps {
-  return { className: view.currentClass?.class };
+  return {
+    query: view.graphqlQuery,
+    result: view.graphqlResult,
+    running: view.graphqlRunning,
+    error: view.graphqlError,
+    setQuery: view.set.setGraphqlQuery,
+    runQuery: () => void view.actions.runGraphqlQuery(),
+  };
 }
 
-export function GraphqlPanel(_props: GraphqlPanelProps) {
-  return <p class="empty-state" data-slot="graphql" />;
+export function GraphqlPanel(props: GraphqlPanelProps) {
+  return (
+    <div class="query-grid">
+      <section class="graphql-query">
+        <div class="panel-title">
+          <h2 id="graphql-query-title">GraphQL Query</h2>
+          <button type="button" disabled={props.running} onClick={props.runQuery}>
+            {props.running ? "Running..." : "Run query"}
+          </button>
+        </div>
+        {/* Query text is code: no spelling marks, no automatic capitals or corrections. */}
+        <textarea
+          aria-labelledby="graphql-query-title"
+          spellcheck={false}
+          autocapitalize="off"
+          autocorrect="off"
+          value={props.query}
+          onInput={(event) => props.setQuery((event.currentTarget as HTMLTextAreaElement).value)}
+        />
+      </section>
+      <section class="graphql-result">
+        <h2>Result</h2>
+        {props.error !== "" && <p class="error-message">{props.error}</p>}
+        <pre>{graphqlResultText(props.result)}</pre>
+      </section>
+    </div>
+  );
 }
