@@ -17,6 +17,11 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(existing_view), view);
 }
 
+// WebDriver closes the window by asking the view to close; the program ends with it.
+void close_window(WebKitWebView* view, gpointer) {
+  gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
+}
+
 }  // namespace
 
 bool automation_enabled() noexcept { return true; }
@@ -24,6 +29,7 @@ bool automation_enabled() noexcept { return true; }
 void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+  g_signal_connect(view, "close", G_CALLBACK(close_window), nullptr);
 }
 
 }  // namespace korvane::host::gtk

@@ -1,0 +1,170 @@
+// What the program refuses and what it leaves behind: other origins, other windows, files on
+// disk, a second instance, and the end of the process with its window.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { createServer, type Server } from "node:http";
+import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import type { AddressInfo } from "node:net";
+import { startDesktop, type Desktop } from "./support/desktop";
+import { isAlive, waitUntilGone } from "./support/processes";
+import { startSessionBus } from "./support/sessionBus";
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+function filesBelow(dir: string): string[] {
+  return readdirSync(dir).flatMap((name) => {
+    const full = path.join(dir, name);
+    return statSync(full).isDirectory() ? [full + "/", ...filesBelow(full)] : [full];
+  });
+}
+
+describe("navigation and windows", () => {
+  let desktop: Desktop;
+  let server: Server;
+  let base: string;
+  const requests: string[] = [];
+  beforeAll(async () => {
+    server = createServer((request, response) => {
+      requests.push(request.url ?? "");
+      response.writeHead(200, { "Content-Type": "text/html", "Access-Control-Allow-Origin": "*" });
+      response.end("<title>elsewhere</title><p>elsewhere</p>");
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", () => resolve()));
+    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    desktop = await startDesktop();
+  });
+  afterAll(async () => {
+    await desktop?.close();
+    await new Promise((resolve) => server?.close(resolve));
+  });
+
+  const stillHome = async () => {
+    expect(await desktop.session.url()).toBe("korvane://localhost/index.html");
+    expect(await desktop.session.execute("return typeof window.__KORVANE_HOST__")).toBe("object");
+  };
+
+  it("lets the page fetch other origins (CORS) while refusing to navigate there", async () => {
+    const text = await desktop.session.execute<string>(
+      "return await (await fetch(arguments[0] + '/fetched')).text()",
+      base,
+    );
+    expect(text).toContain("elsewhere");
+    requests.length = 0;
+
+    await desktop.session.execute("location.href = arguments[0] + '/assigned'", base);
+    await sleep(800);
+    await stillHome();
+
+    const link = await desktop.session.execute<string>(`
+      const a = document.createElement("a");
+      a.href = arguments[0] + "/clicked"; a.id = "away"; a.textContent = "away";
+      document.body.appendChild(a);
+      return a.id;
+    `, base);
+    await desktop.session.click(await desktop.session.find(`#${link}`));
+    await sleep(800);
+    await stillHome();
+    expect(requests).toEqual([]);
+  });
+
+  it("opens no other window, from window.open or from a link to a new window", async () => {
+    const opened = await desktop.session.execute("return window.open(arguments[0] + '/popup') === null", base);
+    expect(opened).toBe(true);
+    await desktop.session.execute(`
+      const a = document.createElement("a");
+      a.href = arguments[0] + "/blank"; a.target = "_blank"; a.id = "blank"; a.textContent = "new";
+      document.body.appendChild(a);
+    `, base);
+    await desktop.session.click(await desktop.session.find("#blank"));
+    await sleep(800);
+    expect(await desktop.session.windowHandles()).toHaveLength(1);
+    await stillHome();
+    expect(requests).toEqual([]);
+  });
+
+  it("keeps frames of other origins out", async () => {
+    const state = await desktop.session.execute<string>(`
+      const frame = document.createElement("iframe");
+      frame.src = arguments[0] + "/framed";
+      document.body.appendChild(frame);
+      await new Promise((resolve) => setTimeout(resolve, 800));
+      let state;
+      try { state = frame.contentWindow.location.href; } catch (error) { state = "cross-origin"; }
+      frame.remove();
+      return state;
+    `, base);
+    expect(state).not.toBe("cross-origin");
+    expect(requests).toEqual([]);
+  });
+});
+
+describe("the program's life", () => {
+  it("writes nothing under HOME (cookies, storage and caches stay in memory)", async () => {
+    const home = mkdtempSync(path.join(tmpdir(), "korvane-home-"));
+    const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
+    for (const name of ["XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"]) delete env[name];
+    const desktop = await startDesktop({ env });
+    try {
+      const stored = await desktop.session.execute<string>(`
+        localStorage.setItem("k", "v");
+        sessionStorage.setItem("k", "v");
+        document.cookie = "c=1; max-age=3600";
+        await new Promise((resolve, reject) => {
+          const open = indexedDB.open("korvane-probe", 1);
+          open.onupgradeneeded = () => open.result.createObjectStore("s");
+          open.onsuccess = () => { open.result.close(); resolve(null); };
+          open.onerror = () => reject(open.error);
+        });
+        return localStorage.getItem("k");
+      `);
+      expect(stored).toBe("v");
+      const pid = desktop.programPid();
+      await desktop.session.closeWindow().catch(() => undefined);
+      if (pid !== undefined) await waitUntilGone(pid);
+    } finally {
+      await desktop.close();
+    }
+    // dconf (the desktop settings store GTK reads the theme from) keeps a flag file of its own
+    // under ~/.cache/dconf when there is no runtime directory; that is GLib's, not the program's.
+    const left = filesBelow(home).filter((f) => !f.startsWith(path.join(home, ".cache/dconf")) && f !== path.join(home, ".cache/"));
+    rmSync(home, { recursive: true, force: true });
+    expect(left).toEqual([]);
+  });
+
+  it("ends when its window is closed", async () => {
+    const desktop = await startDesktop();
+    try {
+      const pid = desktop.programPid();
+      expect(pid).toBeDefined();
+      await desktop.session.closeWindow().catch(() => undefined);
+      expect(await waitUntilGone(pid!)).toBe(true);
+    } finally {
+      await desktop.close();
+    }
+  });
+
+  it("starts a second, independent window and process while one runs, also with a session bus", async () => {
+    const bus = await startSessionBus();
+    const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address };
+    const first = await startDesktop({ env });
+    try {
+      const second = await startDesktop({ env });
+      try {
+        const pids = [first.programPid(), second.programPid()];
+        expect(pids.every((pid) => pid !== undefined && isAlive(pid))).toBe(true);
+        expect(new Set(pids).size).toBe(2);
+        expect(await first.session.title()).toBe("Korvane DB");
+        expect(await second.session.title()).toBe("Korvane DB");
+        // Each window keeps its own page state.
+        await first.session.execute("window.marker = 'first'");
+        expect(await second.session.execute("return window.marker ?? null")).toBeNull();
+      } finally {
+        await second.close();
+      }
+    } finally {
+      await first.close();
+      await bus.stop();
+    }
+  });
+});
