@@ -1,0 +1,350 @@
+// /v1/objects: list, create, read, merge, replace, delete; the deprecated class-less paths too.
+
+import { DoubleContext } from "../context.js";
+import { ObjectInput, WriteError, mergeObject, resolveTenant, writeObject } from "../db/objects.js";
+import { isReferenceType, upperFirst } from "../db/schema.js";
+import { ClassState, StoredObject } from "../db/store.js";
+import { parseBeacon, parseUuid, prepareProperties, ValueError } from "../db/values.js";
+import { F32 } from "../json/encode.js";
+import { ObjectModel } from "../json/models.js";
+import { Reply, emptyReply, errorList, frameworkError, jsonReply } from "../http/reply.js";
+import { DoubleRequest, bindBody, queryParam } from "../http/request.js";
+import { Router } from "../http/router.js";
+import { compareForSort } from "../search/sort.js";
+
+/** Adds the REST "href" next to each beacon of the reference properties. */
+function propertiesView(state: ClassState | undefined, props: Record<string, unknown>): Record<string, unknown> {
+  const out: Record<string, unknown> = { ...props };
+  for (const p of state?.def.properties ?? []) {
+    if (!isReferenceType(p.dataType) || !Array.isArray(out[p.name])) continue;
+    out[p.name] = (out[p.name] as Array<{ beacon: string }>).map((ref) => {
+      const b = parseBeacon(ref.beacon);
+      return b ? { beacon: ref.beacon, href: `/v1/objects/${b.className ? b.className + "/" : ""}${b.id}` } : ref;
+    });
+  }
+  return out;
+}
+
+export interface ViewOptions {
+  includeVector?: boolean;
+  /** Listed and fetched objects carry "vectorWeights": null; a created object does not. */
+  vectorWeights?: boolean;
+  /** Show the vector even without include=vector (the answer to a create). */
+  showVector?: boolean;
+}
+
+export function objectView(state: ClassState | undefined, obj: StoredObject, opts: ViewOptions = {}): Record<string, unknown> {
+  const out: Record<string, unknown> = {
+    class: obj.class,
+    creationTimeUnix: obj.creationTimeUnix,
+    id: obj.id,
+    lastUpdateTimeUnix: obj.lastUpdateTimeUnix,
+    properties: propertiesView(state, obj.properties),
+  };
+  if (obj.tenant) out.tenant = obj.tenant;
+  if (opts.vectorWeights) out.vectorWeights = null;
+  if (opts.includeVector || opts.showVector) {
+    if (obj.vector) out.vector = obj.vector.map((x) => new F32(x));
+    if (obj.vectors) out.vectors = Object.fromEntries(Object.entries(obj.vectors).map(([k, v]) => [k, v.map((x) => new F32(x))]));
+  }
+  return out;
+}
+
+type Parsed<T> = { ok: true; value: T } | { ok: false; reply: Reply };
+
+function intParam(req: DoubleRequest, name: string): Parsed<number | undefined> {
+  const raw = queryParam(req, name);
+  if (raw === undefined) return { ok: true, value: undefined };
+  if (!/^[+-]?\d+$/.test(raw) || !Number.isSafeInteger(Number(raw))) {
+    return { ok: false, reply: frameworkError(601, `${name} in query must be of type int64: "${raw}"`) };
+  }
+  return { ok: true, value: Number(raw) };
+}
+
+const INCLUDE_VALUES = ["vector", "classification"];
+
+function includeParam(req: DoubleRequest): Parsed<boolean> {
+  const raw = queryParam(req, "include");
+  if (raw === undefined) return { ok: true, value: false };
+  let vector = false;
+  for (const item of raw.split(",")) {
+    const v = item.trim();
+    if (!INCLUDE_VALUES.includes(v)) return { ok: false, reply: errorList(400, `unrecognized property '${v}' in ?include list`) };
+    if (v === "vector") vector = true;
+  }
+  return { ok: true, value: vector };
+}
+
+function uuidPathParam(req: DoubleRequest): Parsed<string> {
+  const id = parseUuid(req.params.id);
+  if (!id) return { ok: false, reply: frameworkError(601, `id in path must be of type uuid: "${req.params.id}"`) };
+  return { ok: true, value: id };
+}
+
+function maxResultsMessage(offset: number, limit: number, max: number): string {
+  return `query maximum results exceeded: the total limit calculated from the provided offset '${offset}' and limit '${limit}' exceeds the configured value for QUERY_MAXIMUM_RESULTS '${max}'. If you've supplied a negative offset or limit, this may be an underflow error`;
+}
+
+function uuidErrorText(text: string): string {
+  const len = text.replace(/^urn:uuid:/, "").length;
+  return [32, 36, 38].includes(len) ? "invalid UUID format" : `invalid UUID length: ${len}`;
+}
+
+function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string, orderRaw: string | undefined): Parsed<StoredObject[]> {
+  const paths = sortRaw.split(",").map((s) => s.trim());
+  const orders = (orderRaw ?? "").split(",").map((s) => s.trim());
+  for (const [i, path] of paths.entries()) {
+    if (path.startsWith("_")) {
+      if (!["_id", "_creationTimeUnix", "_lastUpdateTimeUnix"].includes(path)) {
+        return { ok: false, reply: errorList(422, `sort parameter at position ${i}: no such prop with name '${path}' found in class '${state.def.class}' in the schema. Check your schema files for which properties in this class are available`) };
+      }
+    } else if (!(state.def.properties ?? []).some((p) => p.name === path)) {
+      return { ok: false, reply: errorList(422, `sort parameter at position ${i}: no such prop with name '${path}' found in class '${state.def.class}' in the schema. Check your schema files for which properties in this class are available`) };
+    }
+    const o = orders[i];
+    if (o && o !== "asc" && o !== "desc") return { ok: false, reply: errorList(422, `sort parameter at position ${i}: invalid order '${o}', possible values: asc, desc`) };
+  }
+  const keys = paths.map((path, i) => ({ path, desc: orders[i] === "desc" }));
+  return { ok: true, value: [...objects].sort((a, b) => compareForSort(state, a, b, keys)) };
+}
+
+function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const limitP = intParam(req, "limit");
+  if (!limitP.ok) return limitP.reply;
+  const offsetP = intParam(req, "offset");
+  if (!offsetP.ok) return offsetP.reply;
+  const include = includeParam(req);
+  if (!include.ok) return include.reply;
+  const className = queryParam(req, "class");
+  const after = req.query.get("after");
+  const tenant = queryParam(req, "tenant");
+  const sort = queryParam(req, "sort");
+
+  if (after !== null) {
+    const cursorError = (m: string) => errorList(422, `msg:cursor api: invalid 'after' parameter code:400 err:${m}`);
+    if (!className) return errorList(500, "list objects: after parameter not allowed, cursor must be specific to one class, set class query param");
+    if (limitP.value === undefined) return cursorError("limit parameter must be set");
+    if (offsetP.value !== undefined) return cursorError("offset cannot be set with after and limit parameters");
+    if (sort !== undefined) return cursorError("sort cannot be set with after and limit parameters");
+    if (after !== "" && !parseUuid(after)) return cursorError(`after parameter '${after}' is not a valid uuid: ${uuidErrorText(after)}`);
+  }
+  const offset = Math.max(0, offsetP.value ?? 0);
+  const limit = limitP.value ?? ctx.defaultLimit;
+  if (offset + limit > ctx.maxResults) {
+    const message = maxResultsMessage(offset, limit, ctx.maxResults);
+    return className ? errorList(422, `msg:offset or limit code:400 err:${message}`) : errorList(500, `list objects: ${message}`);
+  }
+  const take = Math.max(0, limit);
+
+  let objects: Array<{ state: ClassState; obj: StoredObject }>;
+  if (className) {
+    const state = ctx.db.getLoose(className);
+    if (!state) return emptyReply(404);
+    let shard: string;
+    try {
+      shard = resolveTenant(state, tenant);
+    } catch (e) {
+      if (e instanceof WriteError) return errorList(422, `msg:search index ${state.def.class.toLowerCase()} code:422 err:${e.message}`);
+      throw e;
+    }
+    let list = state.sorted(shard);
+    if (sort !== undefined) {
+      const sorted = sortObjects(state, list, sort, queryParam(req, "order"));
+      if (!sorted.ok) return sorted.reply;
+      list = sorted.value;
+    }
+    if (after !== null) {
+      const from = after === "" ? "" : parseUuid(after)!;
+      list = list.filter((o) => o.id > from);
+    }
+    objects = list.map((obj) => ({ state, obj }));
+  } else {
+    objects = [...ctx.db.classes.values()].filter((s) => !s.multiTenant).flatMap((state) => state.sorted("").map((obj) => ({ state, obj })));
+  }
+  const page = objects.slice(offset, offset + take).map(({ state, obj }) => objectView(state, obj, { includeVector: include.value, vectorWeights: true }));
+  const body: Record<string, unknown> = { deprecations: className ? [] : null, objects: page };
+  if (page.length) body.totalResults = page.length;
+  return jsonReply(200, body);
+}
+
+function writeFailure(e: WriteError, state: string): Reply {
+  switch (e.kind) {
+    case "empty-class":
+    case "no-class":
+    case "invalid":
+      return errorList(422, `invalid object: ${e.message}`);
+    case "class-name":
+      return errorList(500, `invalid object: ${e.message}`);
+    case "tenant":
+      return errorList(422, `put object: import into index ${state.toLowerCase()}: ${e.message}`);
+    case "exists":
+      return errorList(422, e.message);
+    case "vector":
+      return errorList(500, e.message);
+  }
+}
+
+function bodyObject(req: DoubleRequest, required: boolean): Parsed<ObjectInput | undefined> {
+  const body = bindBody<ObjectInput>(req, ObjectModel, required);
+  if (!body.ok) return body;
+  const id = body.value?.id;
+  if (id !== undefined && !parseUuid(id)) return { ok: false, reply: frameworkError(601, `id in body must be of type uuid: "${id}"`) };
+  return { ok: true, value: body.value };
+}
+
+function createObject(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bodyObject(req, true);
+  if (!body.ok) return body.reply;
+  const input = body.value ?? {};
+  try {
+    const obj = writeObject(ctx.db, { ...input, creationTimeUnix: undefined, lastUpdateTimeUnix: undefined }, { autoSchema: ctx.autoSchema, mode: "create" });
+    return jsonReply(200, objectView(ctx.db.get(obj.class), obj, { showVector: true }));
+  } catch (e) {
+    if (e instanceof WriteError) return writeFailure(e, upperFirst(input.class ?? ""));
+    throw e;
+  }
+}
+
+function findForRead(req: DoubleRequest, ctx: DoubleContext, id: string, tenant: string | undefined): Parsed<{ state: ClassState; obj: StoredObject } | null> {
+  const state = ctx.db.get(req.params.className);
+  if (!state) return { ok: true, value: null };
+  try {
+    const shard = resolveTenant(state, tenant);
+    const obj = state.shard(shard).get(id);
+    return { ok: true, value: obj ? { state, obj } : null };
+  } catch (e) {
+    if (e instanceof WriteError) return { ok: false, reply: errorList(422, `repo: object by id: ${e.message}`) };
+    throw e;
+  }
+}
+
+function getObject(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const id = uuidPathParam(req);
+  if (!id.ok) return id.reply;
+  const include = includeParam(req);
+  if (!include.ok) return include.reply;
+  const found = findForRead(req, ctx, id.value, queryParam(req, "tenant"));
+  if (!found.ok) return found.reply;
+  if (!found.value) return emptyReply(404);
+  if (req.method === "HEAD") return emptyReply(204);
+  return jsonReply(200, objectView(found.value.state, found.value.obj, { includeVector: include.value, vectorWeights: true }));
+}
+
+function patchObject(req: DoubleRequest, ctx: DoubleContext, classFromBody = false): Reply {
+  const id = uuidPathParam(req);
+  if (!id.ok) return id.reply;
+  const body = bodyObject(req, false);
+  if (!body.ok) return body.reply;
+  if (!body.value) return emptyReply(400);
+  const input = body.value;
+  const className = classFromBody ? input.class : req.params.className;
+  if (!className) return errorList(422, "msg:bad request code:400 err:empty class");
+  const state = ctx.db.get(className);
+  if (!state) return emptyReply(404);
+  let shard: string;
+  try {
+    shard = resolveTenant(state, input.tenant);
+  } catch (e) {
+    if (e instanceof WriteError) return errorList(422, `msg:repo.object code:422 err:${e.message}`);
+    throw e;
+  }
+  const existing = state.shard(shard).get(id.value);
+  if (!existing) return emptyReply(404);
+  try {
+    mergeObject(state, existing, input, { autoSchema: ctx.autoSchema });
+  } catch (e) {
+    if (e instanceof WriteError) return errorList(e.kind === "vector" ? 500 : 422, e.kind === "vector" ? e.message : `msg:bad request code:400 err:${e.message}`);
+    throw e;
+  }
+  return emptyReply(204);
+}
+
+function putObject(req: DoubleRequest, ctx: DoubleContext, classFromBody = false): Reply {
+  const id = uuidPathParam(req);
+  if (!id.ok) return id.reply;
+  const body = bodyObject(req, true);
+  if (!body.ok) return body.reply;
+  const input = body.value ?? {};
+  const className = classFromBody ? input.class : req.params.className;
+  const state = className ? ctx.db.get(className) : undefined;
+  if (!state) return emptyReply(404);
+  try {
+    const shard = resolveTenant(state, input.tenant);
+    const existing = state.shard(shard).get(id.value);
+    if (!existing) return emptyReply(404);
+    // A full replace: validate the new properties first so that a failure leaves the object as it was.
+    prepareProperties(structuredClone(state.def), (input.properties ?? {}) as Record<string, unknown>, { autoSchema: ctx.autoSchema, now: new Date() });
+    const obj = writeObject(
+      ctx.db,
+      { ...input, class: state.def.class, id: id.value, tenant: input.tenant, creationTimeUnix: existing.creationTimeUnix, lastUpdateTimeUnix: Date.now() },
+      { autoSchema: ctx.autoSchema, mode: "upsert" },
+    );
+    return jsonReply(200, objectView(state, obj, { showVector: true }));
+  } catch (e) {
+    if (e instanceof ValueError) return errorList(422, `msg:bad request code:400 err:${e.message}`);
+    if (e instanceof WriteError) return errorList(e.kind === "tenant" ? 422 : e.kind === "vector" ? 500 : 422, e.kind === "invalid" ? `msg:bad request code:400 err:${e.message}` : e.message);
+    throw e;
+  }
+}
+
+function deleteObject(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const id = uuidPathParam(req);
+  if (!id.ok) return id.reply;
+  const state = ctx.db.get(req.params.className);
+  if (!state) {
+    return errorList(500, `could not delete object from vector repo: delete from non-existing index for ${upperFirst(req.params.className)}`);
+  }
+  try {
+    const shard = resolveTenant(state, queryParam(req, "tenant"));
+    state.shard(shard).delete(id.value);
+  } catch (e) {
+    if (e instanceof WriteError) return errorList(422, `delete object from vector repo: ${e.message}`);
+    throw e;
+  }
+  return emptyReply(204);
+}
+
+function everyClassWith(ctx: DoubleContext, id: string): Array<{ state: ClassState; obj: StoredObject }> {
+  return [...ctx.db.classes.values()]
+    .filter((s) => !s.multiTenant)
+    .flatMap((state) => {
+      const obj = state.shard("").get(id);
+      return obj ? [{ state, obj }] : [];
+    });
+}
+
+function getObjectLegacy(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const id = uuidPathParam(req);
+  if (!id.ok) return id.reply;
+  const include = includeParam(req);
+  if (!include.ok) return include.reply;
+  const found = everyClassWith(ctx, id.value)[0];
+  if (!found) return emptyReply(404);
+  if (req.method === "HEAD") return emptyReply(204);
+  return jsonReply(200, objectView(found.state, found.obj, { includeVector: include.value, vectorWeights: true }));
+}
+
+function deleteObjectLegacy(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const id = uuidPathParam(req);
+  if (!id.ok) return id.reply;
+  const found = everyClassWith(ctx, id.value);
+  if (!found.length) return emptyReply(404);
+  for (const { state } of found) state.shard("").delete(id.value);
+  return emptyReply(204);
+}
+
+export function addObjectRoutes(router: Router<DoubleContext>): void {
+  router
+    .add("GET", "/v1/objects", listObjects)
+    .add("POST", "/v1/objects", createObject)
+    .add("GET", "/v1/objects/{className}/{id}", getObject)
+    .add("HEAD", "/v1/objects/{className}/{id}", getObject)
+    .add("PATCH", "/v1/objects/{className}/{id}", (req, ctx) => patchObject(req, ctx))
+    .add("PUT", "/v1/objects/{className}/{id}", (req, ctx) => putObject(req, ctx))
+    .add("DELETE", "/v1/objects/{className}/{id}", deleteObject)
+    .add("GET", "/v1/objects/{id}", getObjectLegacy)
+    .add("HEAD", "/v1/objects/{id}", getObjectLegacy)
+    .add("PATCH", "/v1/objects/{id}", (req, ctx) => patchObject(req, ctx, true))
+    .add("PUT", "/v1/objects/{id}", (req, ctx) => putObject(req, ctx, true))
+    .add("DELETE", "/v1/objects/{id}", deleteObjectLegacy);
+}

@@ -1,0 +1,153 @@
+// /v1/schema: list, read, create, delete classes; add properties; tenants.
+
+import { DoubleContext } from "../context.js";
+import { ClassDef, PropertyDef, SchemaError, prepareClass, prepareProperty } from "../db/schema.js";
+import { TenantStatus } from "../db/store.js";
+import { ClassModel, PropertyModel, StringListModel, TenantListModel } from "../json/models.js";
+import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
+import { DoubleRequest, bindBody } from "../http/request.js";
+import { Router } from "../http/router.js";
+
+export function classView(def: ClassDef): ClassDef {
+  return structuredClone(def);
+}
+
+function getSchema(_req: DoubleRequest, ctx: DoubleContext): Reply {
+  return jsonReply(200, { classes: [...ctx.db.classes.values()].map((s) => classView(s.def)) });
+}
+
+function getClass(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const state = ctx.db.get(req.params.className);
+  return state ? jsonReply(200, classView(state.def)) : emptyReply(404);
+}
+
+function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
+  if (!body.ok) return body.reply;
+  try {
+    const def = prepareClass(body.value ?? {}, { names: ctx.db.names() });
+    ctx.db.add(def);
+    return jsonReply(200, classView(def));
+  } catch (e) {
+    if (e instanceof SchemaError) return errorList(422, e.message);
+    throw e;
+  }
+}
+
+function deleteClass(req: DoubleRequest, ctx: DoubleContext): Reply {
+  ctx.db.remove(req.params.className);
+  return emptyReply(200);
+}
+
+function updateClass(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
+  if (!body.ok) return body.reply;
+  const state = ctx.db.get(req.params.className);
+  if (!state) return errorList(422, `class '${req.params.className}' not found`);
+  const given = body.value ?? {};
+  if (given.class !== undefined && given.class !== state.def.class) {
+    return errorList(422, `class name is immutable: attempted change from "${state.def.class}" to "${given.class}"`);
+  }
+  // Only the mutable parts change; properties and vector settings stay as stored.
+  if (given.description !== undefined) state.def.description = given.description;
+  if (given.invertedIndexConfig) state.def.invertedIndexConfig = { ...state.def.invertedIndexConfig, ...given.invertedIndexConfig };
+  if (given.replicationConfig) state.def.replicationConfig = { ...state.def.replicationConfig, ...given.replicationConfig };
+  return jsonReply(200, classView(state.def));
+}
+
+function addProperty(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<PropertyDef>(req, PropertyModel, true);
+  if (!body.ok) return body.reply;
+  const state = ctx.db.get(req.params.className);
+  if (!state) return errorList(422, `could not find class ${req.params.className}`);
+  try {
+    const prop = prepareProperty(state.def, body.value ?? ({} as PropertyDef));
+    state.def.properties = [...(state.def.properties ?? []), prop];
+    return jsonReply(200, structuredClone(prop));
+  } catch (e) {
+    if (e instanceof SchemaError) return errorList(422, e.message);
+    throw e;
+  }
+}
+
+function getShards(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const state = ctx.db.get(req.params.className);
+  if (!state) return errorList(404, `class ${req.params.className} not found`);
+  if (state.multiTenant) return jsonReply(200, [...state.tenants.keys()].map((name) => ({ name, status: "READY", vectorQueueSize: 0 })));
+  return jsonReply(200, [{ name: "shard0", status: "READY", vectorQueueSize: 0 }]);
+}
+
+const TENANT_NAME = /^[A-Za-z0-9\-_]{1,64}$/;
+const STATUS_IN: Record<string, TenantStatus> = { HOT: "HOT", ACTIVE: "HOT", COLD: "COLD", INACTIVE: "COLD", FROZEN: "FROZEN", OFFLOADED: "FROZEN" };
+
+function tenantClass(req: DoubleRequest, ctx: DoubleContext) {
+  const state = ctx.db.get(req.params.className);
+  if (!state) return { reply: errorList(422, `class "${req.params.className}" not found`) } as const;
+  if (!state.multiTenant) return { reply: errorList(422, `multi-tenancy is not enabled for class "${state.def.class}"`) } as const;
+  return { state } as const;
+}
+
+function listTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const found = tenantClass(req, ctx);
+  if (!found.state) return found.reply;
+  return jsonReply(200, [...found.state.tenants].map(([name, activityStatus]) => ({ activityStatus, name })));
+}
+
+function getTenant(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const found = tenantClass(req, ctx);
+  if (!found.state) return found.reply;
+  const status = found.state.tenants.get(req.params.tenantName);
+  if (!status) return emptyReply(404);
+  return req.method === "HEAD" ? emptyReply(200) : jsonReply(200, { activityStatus: status, name: req.params.tenantName });
+}
+
+function writeTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<Array<{ name?: string; activityStatus?: string }>>(req, TenantListModel, true);
+  if (!body.ok) return body.reply;
+  const found = tenantClass(req, ctx);
+  if (!found.state) return found.reply;
+  const creating = req.method === "POST";
+  const out: Array<{ activityStatus: string; name: string }> = [];
+  for (const t of body.value ?? []) {
+    const name = t?.name ?? "";
+    if (!TENANT_NAME.test(name)) return errorList(422, `tenant name "${name}" is not valid`);
+    const status = t.activityStatus ? STATUS_IN[t.activityStatus] : "HOT";
+    if (!status) return errorList(422, `invalid activity status '${t.activityStatus}' for tenant "${name}"`);
+    if (!creating && !found.state.tenants.has(name)) return errorList(422, `tenant "${name}" not found`);
+    out.push({ activityStatus: status, name });
+  }
+  for (const t of out) {
+    if (creating && found.state.tenants.has(t.name)) continue;
+    found.state.tenants.set(t.name, t.activityStatus as TenantStatus);
+  }
+  return jsonReply(200, out);
+}
+
+function deleteTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<string[]>(req, StringListModel, true);
+  if (!body.ok) return body.reply;
+  const found = tenantClass(req, ctx);
+  if (!found.state) return found.reply;
+  for (const name of body.value ?? []) {
+    found.state.tenants.delete(name);
+    found.state.shards.delete(name);
+  }
+  return emptyReply(200);
+}
+
+export function addSchemaRoutes(router: Router<DoubleContext>): void {
+  router
+    .add("GET", "/v1/schema", getSchema)
+    .add("POST", "/v1/schema", createClass)
+    .add("GET", "/v1/schema/{className}", getClass)
+    .add("PUT", "/v1/schema/{className}", updateClass)
+    .add("DELETE", "/v1/schema/{className}", deleteClass)
+    .add("POST", "/v1/schema/{className}/properties", addProperty)
+    .add("GET", "/v1/schema/{className}/shards", getShards)
+    .add("GET", "/v1/schema/{className}/tenants", listTenants)
+    .add("POST", "/v1/schema/{className}/tenants", writeTenants)
+    .add("PUT", "/v1/schema/{className}/tenants", writeTenants)
+    .add("DELETE", "/v1/schema/{className}/tenants", deleteTenants)
+    .add("GET", "/v1/schema/{className}/tenants/{tenantName}", getTenant)
+    .add("HEAD", "/v1/schema/{className}/tenants/{tenantName}", getTenant);
+}

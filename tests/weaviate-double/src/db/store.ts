@@ -1,0 +1,131 @@
+// The in-memory database: classes in creation order, their objects per tenant, and tenants.
+
+import { embedText } from "../search/embed.js";
+import { ClassDef, TEXT_VECTORIZERS, isTextType, upperFirst } from "./schema.js";
+
+export interface StoredObject {
+  id: string;
+  class: string;
+  tenant?: string;
+  properties: Record<string, unknown>;
+  creationTimeUnix: number;
+  lastUpdateTimeUnix: number;
+  /** The legacy (unnamed) vector, when the class has one. */
+  vector?: number[];
+  /** Named vectors, for classes configured with vectorConfig. */
+  vectors?: Record<string, number[]>;
+}
+
+export type TenantStatus = "HOT" | "COLD" | "FROZEN";
+
+export class ClassState {
+  /** Objects per tenant ("" for a class without multi-tenancy), keyed by canonical id. */
+  readonly shards = new Map<string, Map<string, StoredObject>>();
+  readonly tenants = new Map<string, TenantStatus>();
+  constructor(public def: ClassDef) {
+    if (!this.multiTenant) this.shards.set("", new Map());
+  }
+  get multiTenant(): boolean {
+    return !!this.def.multiTenancyConfig?.enabled;
+  }
+  shard(tenant: string): Map<string, StoredObject> {
+    let s = this.shards.get(tenant);
+    if (!s) {
+      s = new Map();
+      this.shards.set(tenant, s);
+    }
+    return s;
+  }
+  /** All objects of one shard in UUID order (how Weaviate lists them). */
+  sorted(tenant: string): StoredObject[] {
+    return [...(this.shards.get(tenant)?.values() ?? [])].sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+  }
+  count(tenant: string): number {
+    return this.shards.get(tenant)?.size ?? 0;
+  }
+}
+
+/** One vector space of a class: the legacy vector (name "") or a named vector. */
+export interface VectorSpace {
+  name: string;
+  /** The text vectorizer module, or null for "none". */
+  module: string | null;
+  moduleConfig: Record<string, unknown>;
+  distance: string;
+}
+
+export function vectorSpaces(def: ClassDef): VectorSpace[] {
+  if (def.vectorConfig && Object.keys(def.vectorConfig).length) {
+    return Object.entries(def.vectorConfig).map(([name, vc]) => {
+      const mod = Object.keys(vc.vectorizer ?? {})[0] ?? "none";
+      return {
+        name,
+        module: TEXT_VECTORIZERS.includes(mod) ? mod : null,
+        moduleConfig: ((vc.vectorizer ?? {})[mod] as Record<string, unknown>) ?? {},
+        distance: String(vc.vectorIndexConfig?.distance ?? "cosine"),
+      };
+    });
+  }
+  const mod = def.vectorizer && TEXT_VECTORIZERS.includes(def.vectorizer) ? def.vectorizer : null;
+  return [
+    {
+      name: "",
+      module: mod,
+      moduleConfig: (mod ? (def.moduleConfig?.[mod] as Record<string, unknown>) : undefined) ?? {},
+      distance: String(def.vectorIndexConfig?.distance ?? "cosine"),
+    },
+  ];
+}
+
+function splitCamel(name: string): string {
+  return name.replace(/([a-z0-9])([A-Z])/g, "$1 $2");
+}
+
+/** The text a text2vec module would embed for an object: class name and text properties, sorted by name. */
+export function vectorizationText(def: ClassDef, space: VectorSpace, properties: Record<string, unknown>): string {
+  const parts: string[] = [];
+  if (space.moduleConfig.vectorizeClassName !== false) parts.push(splitCamel(def.class));
+  const props = [...(def.properties ?? [])].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  for (const p of props) {
+    if (!isTextType(p.dataType[0])) continue;
+    const mc = (p.moduleConfig?.[space.module ?? ""] ?? {}) as Record<string, unknown>;
+    if (mc.skip === true) continue;
+    const value = properties[p.name];
+    if (value === undefined) continue;
+    const text = Array.isArray(value) ? value.join(" ") : String(value);
+    parts.push(mc.vectorizePropertyName === true ? `${splitCamel(p.name)} ${text}` : text);
+  }
+  return parts.join(" ");
+}
+
+export function vectorize(def: ClassDef, space: VectorSpace, properties: Record<string, unknown>): number[] {
+  return embedText(vectorizationText(def, space, properties));
+}
+
+export class Database {
+  readonly classes = new Map<string, ClassState>();
+
+  names(): string[] {
+    return [...this.classes.keys()];
+  }
+  /** Exact lookup after upper-casing the first letter, as schema and object paths do. */
+  get(name: string): ClassState | undefined {
+    return this.classes.get(upperFirst(name));
+  }
+  /** Case-insensitive lookup, as the object index lookup does. */
+  getLoose(name: string): ClassState | undefined {
+    const exact = this.get(name);
+    if (exact) return exact;
+    const lower = name.toLowerCase();
+    for (const [k, v] of this.classes) if (k.toLowerCase() === lower) return v;
+    return undefined;
+  }
+  add(def: ClassDef): ClassState {
+    const state = new ClassState(def);
+    this.classes.set(def.class, state);
+    return state;
+  }
+  remove(name: string): void {
+    this.classes.delete(upperFirst(name));
+  }
+}

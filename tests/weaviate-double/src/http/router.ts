@@ -1,0 +1,71 @@
+// Routing like the API framework in front of Weaviate: one tree per method, static segments before
+// parameters, 404 "path ... was not found" and 405 with the other methods of the same path.
+
+import { DoubleRequest } from "./request.js";
+import { Reply, frameworkError } from "./reply.js";
+
+export type Handler<C> = (req: DoubleRequest, ctx: C) => Reply | Promise<Reply>;
+
+interface Route<C> {
+  method: string;
+  segments: string[];
+  handler: Handler<C>;
+  public: boolean;
+}
+
+export type Match<C> =
+  | { kind: "found"; handler: Handler<C>; params: Record<string, string>; public: boolean }
+  | { kind: "not-allowed"; allowed: string[] }
+  | { kind: "not-found" };
+
+export class Router<C> {
+  private readonly routes: Route<C>[] = [];
+
+  /** Adds a route; `{name}` segments are parameters. Public routes need no credentials. */
+  add(method: string, pattern: string, handler: Handler<C>, opts: { public?: boolean } = {}): this {
+    this.routes.push({ method, segments: pattern.split("/").filter(Boolean), handler, public: !!opts.public });
+    return this;
+  }
+
+  private lookup(method: string, segs: string[]): { route: Route<C>; params: Record<string, string> } | null {
+    let best: { route: Route<C>; params: Record<string, string>; rank: string } | null = null;
+    for (const route of this.routes) {
+      if (route.method !== method || route.segments.length !== segs.length) continue;
+      const params: Record<string, string> = {};
+      let rank = "";
+      let ok = true;
+      for (let i = 0; i < segs.length; i++) {
+        const pat = route.segments[i];
+        if (pat.startsWith("{")) {
+          params[pat.slice(1, -1)] = decodeURIComponent(segs[i]);
+          rank += "1";
+        } else if (pat === segs[i]) rank += "0";
+        else {
+          ok = false;
+          break;
+        }
+      }
+      if (ok && (!best || rank < best.rank)) best = { route, params, rank };
+    }
+    return best;
+  }
+
+  match(method: string, cleanPath: string): Match<C> {
+    const segs = cleanPath.split("/").filter(Boolean);
+    const found = this.lookup(method, segs);
+    if (found) return { kind: "found", handler: found.route.handler, params: found.params, public: found.route.public };
+    const methods = [...new Set(this.routes.map((r) => r.method))].filter((m) => m !== method && this.lookup(m, segs));
+    if (methods.length) return { kind: "not-allowed", allowed: methods.sort() };
+    return { kind: "not-found" };
+  }
+}
+
+export function notFound(rawPath: string): Reply {
+  return frameworkError(404, `path ${rawPath} was not found`);
+}
+
+export function methodNotAllowed(method: string, allowed: string[]): Reply {
+  const reply = frameworkError(405, `method ${method} is not allowed, but [${allowed.join(",")}] are`);
+  reply.headers = { ...reply.headers, Allow: allowed.join(",") };
+  return reply;
+}

@@ -1,0 +1,141 @@
+// Binds decoded JSON to a described Go type: the same "cannot unmarshal" errors as encoding/json, field
+// names matched case-insensitively, unknown fields dropped, and a canonical plain value as the result.
+
+import { GoNumber, JsonValue, isJsonObject, jsonKind } from "./decode.js";
+
+export type TypeSpec =
+  | { k: "string"; go?: string }
+  | { k: "int"; go: string }
+  | { k: "float"; go: "float32" | "float64" }
+  | { k: "bool" }
+  | { k: "any" }
+  | { k: "slice"; elem: TypeSpec; go: string }
+  | { k: "map"; elem: TypeSpec; go: string }
+  | { k: "struct"; name: string; go: string; fields: Record<string, TypeSpec> };
+
+export const T = {
+  string: (go?: string): TypeSpec => ({ k: "string", go }),
+  int64: { k: "int", go: "int64" } as TypeSpec,
+  float32: { k: "float", go: "float32" } as TypeSpec,
+  float64: { k: "float", go: "float64" } as TypeSpec,
+  bool: { k: "bool" } as TypeSpec,
+  any: { k: "any" } as TypeSpec,
+  slice: (elem: TypeSpec, go: string): TypeSpec => ({ k: "slice", elem, go }),
+  map: (elem: TypeSpec, go: string): TypeSpec => ({ k: "map", elem, go }),
+  struct: (name: string, fields: Record<string, TypeSpec>, pkg = "models"): TypeSpec => ({
+    k: "struct",
+    name,
+    go: `${pkg}.${name}`,
+    fields,
+  }),
+};
+
+function goTypeOf(spec: TypeSpec): string {
+  switch (spec.k) {
+    case "string":
+      return spec.go ?? "string";
+    case "int":
+      return spec.go;
+    case "float":
+      return spec.go;
+    case "bool":
+      return "bool";
+    case "any":
+      return "interface {}";
+    default:
+      return spec.go;
+  }
+}
+
+interface Ctx {
+  struct: string | null;
+  path: string[];
+}
+
+class BindError {
+  constructor(readonly message: string) {}
+}
+
+function typeError(ctx: Ctx, what: string, spec: TypeSpec): never {
+  const type = goTypeOf(spec);
+  if (ctx.struct === null) throw new BindError(`json: cannot unmarshal ${what} into Go value of type ${type}`);
+  throw new BindError(`json: cannot unmarshal ${what} into Go struct field ${ctx.struct}.${ctx.path.join(".")} of type ${type}`);
+}
+
+export type BindResult = { ok: true; value: unknown } | { ok: false; message: string };
+
+/**
+ * Binds `value` to `spec`. Strings, booleans and numbers become JS values (int64 fields as numbers,
+ * `any` fields keep GoNumber so that integer literals stay exact); null leaves a field out.
+ */
+export function bind(value: JsonValue, spec: TypeSpec): BindResult {
+  try {
+    return { ok: true, value: bindValue(value, spec, { struct: null, path: [] }) };
+  } catch (e) {
+    if (e instanceof BindError) return { ok: false, message: e.message };
+    throw e;
+  }
+}
+
+function bindValue(value: JsonValue, spec: TypeSpec, ctx: Ctx): unknown {
+  if (value === null) return undefined;
+  switch (spec.k) {
+    case "any":
+      return value;
+    case "string":
+      if (typeof value !== "string") typeError(ctx, jsonKind(value), spec);
+      return value;
+    case "bool":
+      if (typeof value !== "boolean") typeError(ctx, jsonKind(value), spec);
+      return value;
+    case "int": {
+      if (!(value instanceof GoNumber)) typeError(ctx, jsonKind(value), spec);
+      const n = (value as GoNumber).toInt();
+      if (n === undefined) typeError(ctx, `number ${(value as GoNumber).text}`, spec);
+      return n;
+    }
+    case "float": {
+      if (!(value instanceof GoNumber)) typeError(ctx, jsonKind(value), spec);
+      const x = (value as GoNumber).toNumber();
+      if (!Number.isFinite(x) || (spec.go === "float32" && !Number.isFinite(Math.fround(x)))) {
+        typeError(ctx, `number ${(value as GoNumber).text}`, spec);
+      }
+      return spec.go === "float32" ? Math.fround(x) : x;
+    }
+    case "slice": {
+      if (!Array.isArray(value)) typeError(ctx, jsonKind(value), spec);
+      return (value as JsonValue[]).map((item) => {
+        const bound = bindValue(item, spec.elem, ctx);
+        return bound === undefined ? null : bound;
+      });
+    }
+    case "map": {
+      if (!isJsonObject(value)) typeError(ctx, jsonKind(value), spec);
+      const out: Record<string, unknown> = Object.create(null);
+      for (const key of Object.keys(value)) {
+        const bound = bindValue((value as Record<string, JsonValue>)[key], spec.elem, {
+          struct: ctx.struct,
+          path: [...ctx.path, key],
+        });
+        out[key] = bound === undefined ? null : bound;
+      }
+      return out;
+    }
+    case "struct": {
+      if (!isJsonObject(value)) typeError(ctx, jsonKind(value), spec);
+      const out: Record<string, unknown> = {};
+      const names = Object.keys(spec.fields);
+      for (const key of Object.keys(value)) {
+        const field = names.includes(key) ? key : names.find((f) => f.toLowerCase() === key.toLowerCase());
+        if (!field) continue;
+        const bound = bindValue((value as Record<string, JsonValue>)[key], spec.fields[field], {
+          struct: spec.name,
+          path: [...ctx.path, field],
+        });
+        if (bound === undefined) delete out[field];
+        else out[field] = bound;
+      }
+      return out;
+    }
+  }
+}

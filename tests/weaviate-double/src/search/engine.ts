@@ -1,0 +1,167 @@
+// One search over one class and tenant: filter, cursor, then keyword, vector or hybrid ranking, sorting,
+// paging. GraphQL's Get uses it; a REST search can use the same request shape.
+
+import { ClassState, Database, StoredObject } from "../db/store.js";
+import { bm25 } from "./bm25.js";
+import { SearchError } from "./errors.js";
+import { WhereInput, compileFilter } from "./filter.js";
+import { SortKey, compareForSort } from "./sort.js";
+import { Movement, chooseSpace, textQueryVector, vectorOf, vectorSearch } from "./vector.js";
+
+export interface VectorLimits {
+  certainty?: number;
+  distance?: number;
+  targetVectors?: string[];
+}
+
+export interface SearchRequest {
+  limit: number;
+  offset: number;
+  after?: string;
+  where?: WhereInput;
+  sort?: SortKey[];
+  bm25?: { query?: string; properties?: string[] };
+  nearText?: VectorLimits & { concepts: string[]; moveTo?: MoveInput; moveAwayFrom?: MoveInput };
+  nearVector?: VectorLimits & { vector: number[] };
+  nearObject?: VectorLimits & { id?: string; beacon?: string };
+  hybrid?: {
+    query?: string;
+    alpha?: number;
+    vector?: number[];
+    properties?: string[];
+    fusionType?: "rankedFusion" | "relativeScoreFusion";
+    maxVectorDistance?: number;
+    targetVectors?: string[];
+  };
+}
+
+export interface MoveInput {
+  concepts?: string[];
+  objects?: Array<{ id?: string; beacon?: string }>;
+  force: number;
+}
+
+export interface Hit {
+  obj: StoredObject;
+  /** Vector distance (vector searches only). */
+  distance?: number;
+  /** Keyword or fused score (bm25 and hybrid only). */
+  score?: number;
+  explainScore?: string;
+}
+
+/** Candidates per leg of a hybrid search, as Weaviate's default hybrid search limit. */
+const HYBRID_LEG_LIMIT = 100;
+
+function objectById(state: ClassState, tenant: string, ref: { id?: string; beacon?: string }): StoredObject | undefined {
+  const id = ref.id ?? ref.beacon?.split("/").pop();
+  return id ? state.shard(tenant).get(id.toLowerCase()) : undefined;
+}
+
+function movement(state: ClassState, tenant: string, m: MoveInput | undefined, spaceName: string): Movement | undefined {
+  if (!m) return undefined;
+  const vectors = (m.objects ?? [])
+    .map((ref) => objectById(state, tenant, ref))
+    .map((o) => (o ? (spaceName === "" ? o.vector : o.vectors?.[spaceName]) : undefined))
+    .filter((v): v is number[] => !!v);
+  return { concepts: m.concepts, vectors, force: m.force };
+}
+
+export function search(db: Database, state: ClassState, tenant: string, req: SearchRequest): Hit[] {
+  const all = state.sorted(tenant);
+  let candidates = all;
+  if (req.where) {
+    const pred = compileFilter(db, state.def, req.where, tenant);
+    candidates = candidates.filter(pred);
+  }
+  if (req.after !== undefined && req.after !== "") {
+    const after = req.after.toLowerCase();
+    candidates = candidates.filter((o) => o.id > after);
+  }
+  const kinds = (["nearText", "nearVector", "nearObject", "bm25", "hybrid"] as const).filter((k) => req[k] !== undefined);
+  if (kinds.length > 1) throw new SearchError(`parse search params: only one search type can be used at a time, got: ${kinds.join(", ")}`);
+  if (req.bm25 && req.sort) throw new SearchError("bm25 search is not compatible with sort");
+  if (kinds.length && req.after !== undefined) throw new SearchError("cursor api: invalid 'after' parameter: other params cannot be set with after and limit parameters");
+
+  let hits: Hit[];
+  if (req.bm25) {
+    const query = req.bm25.query ?? "";
+    if (!query) throw new SearchError("keyword search (bm25) must have query set");
+    hits = bm25(state.def, all, candidates, query, req.bm25.properties).map((h) => ({ obj: h.obj, score: h.score, explainScore: h.explain }));
+  } else if (req.hybrid) {
+    hits = hybrid(state, all, candidates, req.hybrid, req.limit + req.offset);
+  } else if (req.nearText || req.nearVector || req.nearObject) {
+    const args = (req.nearText ?? req.nearVector ?? req.nearObject)!;
+    const space = chooseSpace(state, args.targetVectors);
+    let query: number[];
+    let argument: string;
+    if (req.nearText) {
+      argument = "nearText";
+      if (!space.module) throw new SearchError(`vectorize params: no text vectorizer configured for ${space.name ? `target vector "${space.name}"` : `class ${state.def.class}`}`);
+      query = textQueryVector(req.nearText.concepts, movement(state, tenant, req.nearText.moveTo, space.name), movement(state, tenant, req.nearText.moveAwayFrom, space.name));
+    } else if (req.nearVector) {
+      argument = "nearVector";
+      query = req.nearVector.vector;
+    } else {
+      argument = "nearObject";
+      const source = objectById(state, tenant, req.nearObject!);
+      const v = source && vectorOf(source, space);
+      if (!v) throw new SearchError(`nearObject params: vector not found: no object with id ${req.nearObject!.id ?? req.nearObject!.beacon} in class ${state.def.class}`);
+      query = v;
+    }
+    hits = vectorSearch(candidates, space, query, { certainty: args.certainty, distance: args.distance, argument });
+  } else {
+    hits = candidates.map((obj) => ({ obj }));
+    if (req.sort && req.sort.length) hits.sort((a, b) => compareForSort(state, a.obj, b.obj, req.sort!));
+  }
+  return hits.slice(req.offset, req.offset + Math.max(0, req.limit));
+}
+
+function hybrid(state: ClassState, all: StoredObject[], candidates: StoredObject[], h: NonNullable<SearchRequest["hybrid"]>, wanted: number): Hit[] {
+  const alpha = h.alpha ?? 0.75;
+  if (alpha < 0 || alpha > 1) throw new SearchError("alpha should be between 0.0 and 1.0");
+  const query = h.query ?? "";
+  const legLimit = Math.max(HYBRID_LEG_LIMIT, wanted);
+  const fusion = h.fusionType ?? "relativeScoreFusion";
+  const legs: Array<{ name: string; weight: number; ranked: Array<{ obj: StoredObject; value: number; original: number }> }> = [];
+
+  if (alpha < 1) {
+    const kw = query ? bm25(state.def, all, candidates, query, h.properties).slice(0, legLimit) : [];
+    legs.push({ name: "keyword,bm25", weight: 1 - alpha, ranked: kw.map((k) => ({ obj: k.obj, value: k.score, original: k.score })) });
+  }
+  if (alpha > 0) {
+    const space = chooseSpace(state, h.targetVectors);
+    let vector = h.vector && h.vector.length ? h.vector : undefined;
+    if (!vector) {
+      if (!space.module) {
+        throw new SearchError(`get vector input from modules provider: VectorFromInput was called without vectorizer on class ${state.def.class} for input ${query}`);
+      }
+      vector = textQueryVector([query]);
+    }
+    const vs = vectorSearch(candidates, space, vector, { distance: h.maxVectorDistance, argument: "hybrid" }).slice(0, legLimit);
+    legs.push({ name: "vector,hybridVector", weight: alpha, ranked: vs.map((v) => ({ obj: v.obj, value: 1 - v.distance, original: v.distance })) });
+  }
+
+  const fused = new Map<string, { obj: StoredObject; score: number; explain: string[] }>();
+  for (const leg of legs) {
+    const values = leg.ranked.map((r) => r.value);
+    const min = Math.min(...values);
+    const max = Math.max(...values);
+    leg.ranked.forEach((r, rank) => {
+      let contribution: number;
+      if (fusion === "rankedFusion") contribution = leg.weight / (60 + rank);
+      else contribution = leg.weight * (max > min ? (r.value - min) / (max - min) : 1);
+      const entry = fused.get(r.obj.id) ?? { obj: r.obj, score: 0, explain: [] };
+      entry.score += contribution;
+      entry.explain.push(
+        fusion === "rankedFusion"
+          ? `(hybrid) Document ${r.obj.id} contributed ${contribution} to the score (Result Set ${leg.name}, rank ${rank})`
+          : `(hybrid) Document ${r.obj.id} contributed ${contribution} to the score (Result Set ${leg.name}, original score ${r.original}, normalized score ${max > min ? (r.value - min) / (max - min) : 1})`,
+      );
+      fused.set(r.obj.id, entry);
+    });
+  }
+  return [...fused.values()]
+    .sort((a, b) => b.score - a.score || (a.obj.id < b.obj.id ? -1 : 1))
+    .map((e) => ({ obj: e.obj, score: Math.fround(e.score), explainScore: e.explain.join("\n") }));
+}
