@@ -232,7 +232,9 @@ void GtkShell::run() {
 
 }  // namespace
 
-std::unique_ptr<Shell> create_gtk_shell() {
+std::unique_ptr<Shell> create_gtk_shell(std::string_view identifier, std::string_view name) {
+  g_set_prgname(std::string(identifier).c_str());
+  g_set_application_name(std::string(name).c_str());
   // No command-line arguments reach GTK: the host reads none.
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open display");
   return std::make_unique<GtkShell>();

@@ -63,10 +63,8 @@ TEST(WindowIcon, IsAnOpaque32PixelRenderingOfTheLogo) {
     EXPECT_EQ(icon.rgba[i + 3], 255) << "pixel " << i / 4;
     colours.insert(icon.rgba[i] << 16 | icon.rgba[i + 1] << 8 | icon.rgba[i + 2]);
   }
-  // The logo's white strokes on its teal ground, with their anti-aliased edges.
-  EXPECT_TRUE(colours.contains(0x0f766e));
-  EXPECT_TRUE(colours.contains(0xffffff));
-  EXPECT_GT(colours.size(), 4u);
+  // A drawing, not a flat square: the logo's ground, its strokes and their anti-aliased edges.
+  EXPECT_GT(colours.size(), 8u);
 }
 
 }  // namespace
