@@ -47,7 +47,7 @@ export function createNavigationActions(ctx: ActionContext): NavigationActions {
     if (!isTabEnabled(tab, schema !== null, currentClass !== undefined)) return;
     set.setActiveTab(tab);
     // Every click on Objects lists again, also when the tab is already open.
-    if (tab === "objects") void ctx.actions().loadObjects?.();
+    if (tab === "objects") void ctx.actions().loadObjects();
   }
 
   return { chooseConnectionType, chooseClass, openClass, selectTab };

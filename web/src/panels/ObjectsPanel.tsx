@@ -1,15 +1,172 @@
-// Slot for the Objects tab (listing, search, editing and deletion). Its props are chosen from the view in objectsPanelProps, so that
-// WorkbenchApp needs no change when the panel grows; its actions live in actions/objects.ts.
-import type { WorkbenchView } from "../view";
+// The Objects tab: the search mode chips, the query field, Limit and Certainty, Search and Clear,
+// the error line and the object cards. Its actions live in actions/objects.ts.
+import type { JSX } from "preact";
+import type { SearchMode } from "../types";
+import type { Setter, WorkbenchState, WorkbenchView } from "../view";
+import { className, hasVectorizer } from "../logic/schema";
+import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
+import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
 
-export interface ObjectsPanelProps {
-  className: string | undefined;
+export interface ObjectsPanelProps
+  extends Pick<
+    WorkbenchState,
+    "objects" | "objectsLoading" | "objectsError" | "resultLimit" | "searchMode" | "searchText" | "certainty"
+  > {
+  classHasVectorizer: boolean;
+  cards: ObjectCardContext;
+  setResultLimit: Setter<number>;
+  setSearchMode: Setter<SearchMode>;
+  setSearchText: Setter<string>;
+  setCertainty: Setter<number>;
+  runSearch(): void;
+  clearObjects(): void;
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
-  return { className: view.currentClass?.class };
+  const { actions, set } = view;
+  return {
+    objects: view.objects,
+    objectsLoading: view.objectsLoading,
+    objectsError: view.objectsError,
+    resultLimit: view.resultLimit,
+    searchMode: view.searchMode,
+    searchText: view.searchText,
+    certainty: view.certainty,
+    classHasVectorizer: hasVectorizer(view.currentClass),
+    cards: {
+      currentClassName: view.currentClass ? className(view.currentClass) : undefined,
+      editingObjectId: view.editingObjectId,
+      editPayload: view.editPayload,
+      savingEdit: view.savingEdit,
+      editError: view.editError,
+      pendingDeleteId: view.pendingDeleteId,
+      deleting: view.deleting,
+      setEditPayload: set.setEditPayload,
+      startEdit: actions.startEdit,
+      cancelEdit: actions.cancelEdit,
+      saveObjectEdit: (id, name) => void actions.saveObjectEdit(id, name),
+      askDelete: actions.askDelete,
+      cancelDelete: actions.cancelDelete,
+      deleteObject: (id, name) => void actions.deleteObject(id, name),
+    },
+    setResultLimit: set.setResultLimit,
+    setSearchMode: set.setSearchMode,
+    setSearchText: set.setSearchText,
+    setCertainty: set.setCertainty,
+    runSearch: () => void actions.runSearch(),
+    clearObjects: actions.clearObjects,
+  };
 }
 
-export function ObjectsPanel(_props: ObjectsPanelProps) {
-  return <p class="empty-state" data-slot="objects" />;
+const MODES: readonly { mode: SearchMode; label: string; vector: boolean; placeholder: string }[] = [
+  { mode: "browse", label: "Browse", vector: false, placeholder: "" },
+  { mode: "semantic", label: "Semantic", vector: true, placeholder: "e.g. movies about robots and AI" },
+  { mode: "hybrid", label: "Hybrid", vector: true, placeholder: "Hybrid query…" },
+  { mode: "keyword", label: "Keyword", vector: false, placeholder: "Keyword query…" },
+];
+
+// A captioned select of fixed numbers (Limit, Certainty).
+function NumberChoice(props: {
+  caption: string;
+  value: number;
+  choices: readonly number[];
+  show(value: number): string;
+  choose(value: number): void;
+}) {
+  return (
+    <label class="search-control-group">
+      {props.caption}
+      <select value={String(props.value)} onChange={(event) => props.choose(Number(event.currentTarget.value))}>
+        {props.choices.map((choice) => (
+          <option key={choice} value={String(choice)}>
+            {props.show(choice)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+export function ObjectsPanel(props: ObjectsPanelProps) {
+  const { searchMode, objectsLoading, objects } = props;
+  const searchDisabled = objectsLoading || (searchMode !== "browse" && props.searchText.trim() === "");
+  const usesCertainty = searchMode === "semantic" || searchMode === "hybrid";
+  const placeholder = MODES.find((entry) => entry.mode === searchMode)?.placeholder ?? "";
+
+  // Enter searches at once, even with a blank text or while a request is in flight.
+  const onQueryKey = (event: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter" && !event.isComposing) {
+      event.preventDefault();
+      props.runSearch();
+    }
+  };
+
+  return (
+    <div class="search-panel">
+      <div class="search-mode-row">
+        {MODES.map(({ mode, label, vector }) => {
+          const disabled = vector && !props.classHasVectorizer;
+          const classes = ["search-mode-chip", mode === searchMode && "active", disabled && "disabled"];
+          return (
+            <label
+              key={mode}
+              class={classes.filter(Boolean).join(" ")}
+              title={disabled ? label + " search requires a vectorizer. This class uses none." : undefined}
+            >
+              <input
+                type="radio"
+                name="searchMode"
+                value={mode}
+                checked={mode === searchMode}
+                disabled={disabled}
+                onChange={() => props.setSearchMode(mode)}
+              />
+              {label}
+            </label>
+          );
+        })}
+      </div>
+      {searchMode !== "browse" && (
+        <input
+          type="text"
+          class="search-text-input"
+          value={props.searchText}
+          placeholder={placeholder}
+          onInput={(event) => props.setSearchText(event.currentTarget.value)}
+          onKeyDown={onQueryKey}
+        />
+      )}
+      <div class="search-controls-row">
+        <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.setResultLimit} />
+        {usesCertainty && (
+          <NumberChoice
+            caption="Certainty"
+            value={props.certainty}
+            choices={CERTAINTIES}
+            show={formatCertainty}
+            choose={props.setCertainty}
+          />
+        )}
+        <button type="button" class="search-run-btn" disabled={searchDisabled} onClick={props.runSearch}>
+          {objectsLoading ? "…" : "Search"}
+        </button>
+        {objects.length > 0 && (
+          <button type="button" class="secondary search-clear-btn" onClick={props.clearObjects}>
+            Clear
+          </button>
+        )}
+      </div>
+      {props.objectsError !== "" && <p class="error-message">{props.objectsError}</p>}
+      <div class="json-list">
+        {objects.map((object, index) => (
+          <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
+        ))}
+        {objects.length === 0 && !objectsLoading && (
+          <p class="empty-state">
+            {searchMode === "browse" ? "Click Search to browse objects." : "Enter a query and click Search."}
+          </p>
+        )}
+      </div>
+    </div>
+  );
 }

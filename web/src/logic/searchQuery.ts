@@ -1,0 +1,108 @@
+// Object search over GraphQL: what a search asks for (SearchPlan), the Get query text built from it,
+// and the objects read back from the answer. Kept apart from the request itself so that another way
+// of searching can take the same plan.
+import type { ClassRecord, JsonValue, ObjectRecord, SearchMode } from "../types";
+import { propertiesOf } from "./schema";
+
+export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
+
+export interface SearchPlan {
+  className: string;
+  mode: VectorOrKeywordMode;
+  text: string; // as typed, untrimmed and unescaped
+  certainty: number;
+  limit: number;
+  properties: readonly string[];
+}
+
+export const SEARCH_PROPERTY_LIMIT = 8;
+export const RESULT_LIMITS: readonly number[] = [5, 10, 25, 50, 100];
+export const CERTAINTIES: readonly number[] = [0.5, 0.6, 0.65, 0.7, 0.75, 0.8, 0.9];
+
+// A property can be selected when it holds a value of its own: not a reference (whose type names a
+// class, so begins with a capital letter) and not a nested object. An empty or absent dataType
+// tells nothing, so such a property is left out too.
+function isSelectableType(dataType: unknown): boolean {
+  const first: unknown = Array.isArray(dataType) ? dataType[0] : undefined;
+  if (typeof first !== "string" || first === "") return false;
+  if (first === "object" || first === "object[]") return false;
+  const initial = String.fromCodePoint(first.codePointAt(0)!);
+  return initial === initial.toLowerCase();
+}
+
+// The names of the first eight selectable properties, in schema order.
+export function searchableProperties(cls: ClassRecord | undefined): string[] {
+  const names: string[] = [];
+  for (const property of propertiesOf(cls)) {
+    if (names.length === SEARCH_PROPERTY_LIMIT) break;
+    if (typeof property?.name !== "string" || property.name === "") continue;
+    if (isSelectableType(property.dataType)) names.push(property.name);
+  }
+  return names;
+}
+
+// Makes the typed text a GraphQL string body. Backslashes first, or the backslashes added in front
+// of the quotes would be doubled again.
+export function escapeSearchText(text: string): string {
+  return text.replaceAll("\\", "\\\\").replaceAll('"', '\\"');
+}
+
+// In the query: the shortest decimal form (0.7, 0.65).
+export function certaintyLiteral(certainty: number): string {
+  return String(certainty);
+}
+
+// In the Certainty select: always two decimals (0.70).
+export function formatCertainty(certainty: number): string {
+  return certainty.toFixed(2);
+}
+
+export function buildSearchArgument(mode: VectorOrKeywordMode, text: string, certainty: number): string {
+  const quoted = '"' + escapeSearchText(text) + '"';
+  switch (mode) {
+    case "semantic":
+      return "nearText: {concepts: [" + quoted + "], certainty: " + certaintyLiteral(certainty) + "}";
+    case "hybrid":
+      return "hybrid: {query: " + quoted + ", alpha: 0.5}";
+    case "keyword":
+      return "bm25: {query: " + quoted + "}";
+  }
+}
+
+export function buildSearchQuery(plan: SearchPlan): string {
+  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty);
+  return [
+    "{",
+    "  Get {",
+    "    " + plan.className + "(" + argument + ", limit: " + plan.limit + ") {",
+    ...plan.properties.map((name) => "      " + name),
+    "      _additional { id distance }",
+    "    }",
+    "  }",
+    "}",
+  ].join("\n");
+}
+
+function memberOf(value: unknown, name: string): unknown {
+  return typeof value === "object" && value !== null && !Array.isArray(value)
+    ? (value as Record<string, unknown>)[name]
+    : undefined;
+}
+
+// The `errors` member of a GraphQL answer, when it carries one.
+export function graphqlErrorsOf(body: unknown): JsonValue | undefined {
+  const errors = memberOf(body, "errors");
+  return errors === undefined || errors === null ? undefined : (errors as JsonValue);
+}
+
+// data.Get.<class>, or no objects when any step is missing.
+export function searchResultsOf(body: unknown, className: string): ObjectRecord[] {
+  const list = memberOf(memberOf(memberOf(body, "data"), "Get"), className);
+  return Array.isArray(list) ? (list as ObjectRecord[]) : [];
+}
+
+// The `objects` list of a REST listing, or no objects when there is none.
+export function listedObjectsOf(body: unknown): ObjectRecord[] {
+  const list = memberOf(body, "objects");
+  return Array.isArray(list) ? (list as ObjectRecord[]) : [];
+}

@@ -1,0 +1,105 @@
+// One object of the Objects tab: its id label, its JSON, and the edit and delete actions in their
+// three states (rest, edit, confirm).
+import type { ObjectRecord } from "../types";
+import type { Setter, WorkbenchState } from "../view";
+import { prettyJson } from "../logic/prettyJson";
+import { cardClassOf, cardIdOf, idLabel } from "../logic/objectCards";
+
+// What every card of the list shares: the editing state and the actions on objects.
+export interface ObjectCardContext
+  extends Pick<WorkbenchState, "editingObjectId" | "editPayload" | "savingEdit" | "editError" | "pendingDeleteId" | "deleting"> {
+  currentClassName: string | undefined;
+  setEditPayload: Setter<string>;
+  startEdit(object: ObjectRecord, id: string): void;
+  cancelEdit(): void;
+  saveObjectEdit(id: string, className: string): void;
+  askDelete(id: string): void;
+  cancelDelete(): void;
+  deleteObject(id: string, className: string): void;
+}
+
+export interface ObjectCardProps {
+  object: ObjectRecord;
+  position: number; // counted from 1
+  context: ObjectCardContext;
+}
+
+interface ButtonSpec {
+  label: string;
+  class: string;
+  disabled?: boolean;
+  onClick(): void;
+}
+
+function ActionButtons({ buttons }: { buttons: [ButtonSpec, ButtonSpec] }) {
+  return (
+    <div class="object-actions">
+      {buttons.map((button, index) => (
+        <button key={index} type="button" class={button.class} disabled={button.disabled} onClick={button.onClick}>
+          {button.label}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export function ObjectCard({ object, position, context }: ObjectCardProps) {
+  const id = cardIdOf(object);
+  const cls = cardClassOf(object, context.currentClassName);
+  // A card without an id is never the one being edited or deleted; edit wins over confirm.
+  const state =
+    id === null ? "rest" : id === context.editingObjectId ? "edit" : id === context.pendingDeleteId ? "confirm" : "rest";
+  const cancel = (onClick: () => void): ButtonSpec => ({ label: "Cancel", class: "obj-btn secondary", onClick });
+
+  let buttons: [ButtonSpec, ButtonSpec];
+  if (id === null || state === "rest") {
+    buttons = [
+      { label: "Edit", class: "obj-btn obj-btn-edit", disabled: id === null, onClick: () => id && context.startEdit(object, id) },
+      { label: "Delete", class: "obj-btn obj-btn-danger-outline", disabled: id === null, onClick: () => id && context.askDelete(id) },
+    ];
+  } else if (state === "edit") {
+    buttons = [
+      {
+        label: context.savingEdit ? "Saving…" : "Save",
+        class: "obj-btn obj-btn-save",
+        disabled: context.savingEdit || cls === null,
+        onClick: () => cls && context.saveObjectEdit(id, cls),
+      },
+      cancel(context.cancelEdit),
+    ];
+  } else {
+    buttons = [
+      {
+        label: context.deleting ? "…" : "Confirm delete",
+        class: "obj-btn obj-btn-danger",
+        disabled: context.deleting || cls === null,
+        onClick: () => cls && context.deleteObject(id, cls),
+      },
+      cancel(context.cancelDelete),
+    ];
+  }
+
+  return (
+    <article class="object-card">
+      <div class="object-card-header">
+        <span class="object-id" title={id ?? undefined}>
+          {idLabel(id, position)}
+        </span>
+        <ActionButtons buttons={buttons} />
+      </div>
+      {state === "edit" ? (
+        <div class="object-edit-body">
+          {context.editError !== "" && <p class="error-message">{context.editError}</p>}
+          <textarea
+            class="object-edit-textarea"
+            value={context.editPayload}
+            spellcheck={false}
+            onInput={(event) => context.setEditPayload(event.currentTarget.value)}
+          />
+        </div>
+      ) : (
+        <pre class="object-pre">{prettyJson(object)}</pre>
+      )}
+    </article>
+  );
+}
