@@ -1,15 +1,117 @@
-// Slot for the Insert tab (templated editor, file import, submission). Its props are chosen from the view in insertPanelProps, so that
-// WorkbenchApp needs no change when the panel grows; its actions live in actions/insert.ts.
+// The Insert tab: the templated JSON editor with its mode, import control and submit button on the
+// left, the outcome of the last submission on the right. Its actions live in actions/insert.ts.
+import { memo } from "preact/compat";
+import type { InsertMode, InsertResult } from "../types";
 import type { WorkbenchView } from "../view";
+import type { InsertActions } from "../actions/insert";
+import { PayloadEditor } from "./insert/PayloadEditor";
+import { InsertResultSection } from "./insert/InsertResultSection";
 
 export interface InsertPanelProps {
+  mode: InsertMode;
   className: string | undefined;
+  payload: string;
+  fileName: string;
+  submitting: boolean;
+  result: InsertResult | null;
+  error: string;
+  setPayload(text: string): void;
+  actions: InsertActions;
 }
 
 export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
-  return { className: view.currentClass?.class };
+  return {
+    mode: view.insertMode,
+    className: view.currentClass?.class,
+    payload: view.insertPayload,
+    fileName: view.importFileName,
+    submitting: view.insertSubmitting,
+    result: view.insertResult,
+    error: view.insertError,
+    setPayload: view.set.setInsertPayload,
+    actions: view.actions,
+  };
 }
 
-export function InsertPanel(_props: InsertPanelProps) {
-  return <p class="empty-state" data-slot="insert" />;
+const MODES: readonly { value: InsertMode; label: string }[] = [
+  { value: "schema", label: "Schema/Class" },
+  { value: "object", label: "Single object" },
+  { value: "batch", label: "Batch objects" },
+];
+
+const HINTS: Record<InsertMode, string> = {
+  schema: "Provide a Weaviate class schema object and submit to /v1/schema.",
+  object: "Provide one object payload. Use either { class, properties } or plain properties JSON. CSV import uses the first row.",
+  batch: "Provide a JSON array of objects. CSV headers should match property names; array fields use | as separator.",
+};
+
+const IMPORT_ACCEPT = ".csv,.json,application/json,text/csv";
+
+function heading(mode: InsertMode, className: string | undefined): string {
+  switch (mode) {
+    case "schema":
+      return "Create schema/class";
+    case "object":
+      return "Create object" + (className === undefined ? "" : " in " + className);
+    case "batch":
+      return "Insert batch" + (className === undefined ? "" : " into " + className);
+  }
 }
+
+function submitLabel(mode: InsertMode, submitting: boolean): string {
+  if (submitting) return "Submitting...";
+  return mode === "batch" ? "Insert" : "Create";
+}
+
+export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
+  const { mode, actions } = props;
+  return (
+    <div class="insert-grid">
+      <section>
+        <div class="panel-title">
+          <h2 id="insert-editor-title">{heading(mode, props.className)}</h2>
+          <button type="button" disabled={props.submitting} onClick={() => void actions.submitInsert()}>
+            {submitLabel(mode, props.submitting)}
+          </button>
+        </div>
+        <div class="toolbar insert-toolbar">
+          <label class="field-group mode-group">
+            <span>Mode</span>
+            <select
+              value={mode}
+              onChange={(event) => actions.chooseInsertMode(event.currentTarget.value as InsertMode)}
+            >
+              {MODES.map((option) => (
+                <option key={option.value} value={option.value}>
+                  {option.label}
+                </option>
+              ))}
+            </select>
+          </label>
+          <label class="file-input">
+            <span>Import file (CSV / JSON)</span>
+            <input
+              type="file"
+              accept={IMPORT_ACCEPT}
+              disabled={mode === "schema"}
+              onChange={(event) => {
+                const input = event.currentTarget;
+                const file = input.files?.[0];
+                if (file !== undefined) void actions.importFile(file);
+                // Cleared at once, so choosing the same file again is a change again.
+                input.value = "";
+              }}
+            />
+          </label>
+          <button type="button" class="secondary" onClick={actions.resetInsertTemplate}>
+            Reset template
+          </button>
+          {props.fileName !== "" && <span class="file-name">{props.fileName}</span>}
+        </div>
+        <p class="hint">{HINTS[mode]}</p>
+        <PayloadEditor text={props.payload} onText={props.setPayload} labelledBy="insert-editor-title" />
+      </section>
+      <InsertResultSection result={props.result} error={props.error} />
+    </div>
+  );
+});
