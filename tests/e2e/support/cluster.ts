@@ -3,6 +3,7 @@
 import type { Page, Route } from "playwright-core";
 
 export const CLUSTER_HOST = "e2etest0cluster.c0.europe-west3.gcp.weaviate.cloud";
+export const CLUSTER_KEY = "e2e-cluster-key";
 
 export function isCloudUrl(url: URL): boolean {
   return url.protocol === "https:" && (url.hostname === "weaviate.cloud" || url.hostname.endsWith(".weaviate.cloud"));
