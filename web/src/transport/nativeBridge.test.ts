@@ -121,6 +121,22 @@ describe("bridgeRoute", () => {
     expect(await response.text()).toBe(text);
   });
 
+  it.each([
+    [600, "", "Weaviate returned 600 "],
+    [999, "", "Weaviate returned 999 "],
+    [103, "Early Hints", "Weaviate returned 103 Early Hints"],
+  ])("fails a final status of %i, which no browser response can carry, with its status line", async (status, statusText, message) => {
+    const host = standIn({ ok: false, status, statusText, headers: {}, body: "" });
+    await expect(bridgeRoute(CLUSTER_URL, undefined, async () => host.invoke)).rejects.toThrowError(new Error(message));
+  });
+
+  it("leaves out a header that a browser response cannot hold", async () => {
+    const host = standIn({ ok: true, status: 200, statusText: "OK", headers: { "bad name": "x", "x-good": "y" }, body: "" });
+    const response = (await bridgeRoute(CLUSTER_URL, undefined, async () => host.invoke))!;
+    expect(response.headers.get("x-good")).toBe("y");
+    expect([...response.headers.keys()]).not.toContain("bad name");
+  });
+
   it("reads an absent body as empty text", async () => {
     const host = standIn({ ok: true, status: 200, statusText: "OK", headers: {} });
     expect(await (await bridgeRoute(CLUSTER_URL, undefined, async () => host.invoke))!.text()).toBe("");

@@ -71,9 +71,28 @@ export async function bridgeRoute(
   const result = (await invoke("native_http_fetch", { request })) as NativeHttpResponse | null;
   if (typeof result !== "object" || result === null) throw new Error("native_http_fetch returned no result");
   if (typeof result.error === "string" && result.error !== "") throw new Error(result.error);
-  return new Response(STATUSES_WITHOUT_BODY.has(result.status) ? null : (result.body ?? ""), {
-    status: result.status,
-    statusText: result.statusText ?? "",
-    headers: result.headers ?? {},
+  const status = result.status;
+  const statusText = result.statusText ?? "";
+  // A browser Response only admits 200-599. Any other final status is no success either, so it fails
+  // the way every action words a status outside 200-299, instead of with the constructor's complaint.
+  if (!(status >= 200 && status <= 599)) throw new Error("Weaviate returned " + status + " " + statusText);
+  return new Response(STATUSES_WITHOUT_BODY.has(status) ? null : (result.body ?? ""), {
+    status,
+    statusText,
+    headers: responseHeaders(result.headers),
   });
+}
+
+// A header the browser's Headers refuses (a name with a blank, say) is left out rather than failing
+// the whole request.
+function responseHeaders(record: HeaderRecord | undefined): Headers {
+  const headers = new Headers();
+  for (const [name, value] of Object.entries(record ?? {})) {
+    try {
+      headers.append(name, value);
+    } catch {
+      // not representable in a browser response
+    }
+  }
+  return headers;
 }
