@@ -57,6 +57,8 @@ GtkShell::GtkShell() {
   // Nothing of the web view reaches the disk: cookies, caches and storage live in memory.
   GObjectPtr<WebKitWebsiteDataManager> data = adopt(webkit_website_data_manager_new_ephemeral());
   context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  // The page's files come from memory and it is the only page: no resource cache is needed.
+  webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_.get(), std::string(OWN_SCHEME).c_str(),
                                          on_scheme_request, this, nullptr);
   // CORS-enabled for module scripts, and deliberately not secure: the page talks to
@@ -174,6 +176,9 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
   WebKitSettings* web_settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(web_settings, settings.javascript);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+  // Composite on the GPU only for content that asks for it: the workbench's plain page then
+  // draws without a compositing layer tree, which keeps the web process markedly smaller.
+  webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* state = new WindowState{this, window, view, content.get()};

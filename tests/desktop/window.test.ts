@@ -46,10 +46,11 @@ describe("the main window", () => {
     expect(loaded.some((name) => /\/assets\/core-[A-Za-z0-9_-]{8}\.js$/.test(name))).toBe(false);
   });
 
-  it("draws the page (a screenshot shows more than one colour)", async () => {
+  it("draws the page: a screenshot is a 1280 x 800 PNG of more than a blank area", async () => {
     const png = await desktop.session.screenshot();
     expect(png.subarray(1, 4).toString("latin1")).toBe("PNG");
-    expect(png.length).toBeGreaterThan(2_000);
+    expect([png.readUInt32BE(16), png.readUInt32BE(20)]).toEqual([1280, 800]);
+    expect(png.length).toBeGreaterThan(5_000);
   });
 
   it("can be made larger but not smaller than 960 x 600", async () => {
