@@ -8,6 +8,6 @@ export default defineConfig({
     environment: "node",
     // Each file starts its own doubles on free loopback ports; keep the load light on shared machines.
     maxWorkers: 2,
-    testTimeout: 20000,
+    testTimeout: 60000,
   },
 });

@@ -5,6 +5,7 @@ import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { request as httpRequest } from "node:http";
 import { fileURLToPath } from "node:url";
+import { parseArgs } from "../src/cli.js";
 import { startWeaviateDouble } from "../src/index.js";
 import { call, gql, useDouble } from "./helpers.js";
 
@@ -22,6 +23,10 @@ function freePort(): Promise<number> {
   });
 }
 
+/** Starting tsx takes long on a busy machine; these bounds only stop a hung child. */
+const CLI_READY_MS = 60000;
+const CLI_TEST_MS = 90000;
+
 /** Runs the CLI until its first output line (or exit); the caller stops it. */
 function startCli(args: string[]) {
   const child = spawn(TSX, [MAIN, ...args], { cwd: ROOT, stdio: ["ignore", "pipe", "pipe"] });
@@ -31,7 +36,10 @@ function startCli(args: string[]) {
   child.stderr.on("data", (d) => (stderr += d));
   const exited = new Promise<number | null>((resolve) => child.on("exit", (code) => resolve(code)));
   const ready = new Promise<void>((resolve, reject) => {
-    const timer = setTimeout(() => reject(new Error(`no ready line; stderr: ${stderr}`)), 15000);
+    const timer = setTimeout(() => {
+      child.kill("SIGKILL");
+      reject(new Error(`no ready line; stderr: ${stderr}`));
+    }, CLI_READY_MS);
     child.stdout.on("data", () => {
       if (stdout.includes("\n")) {
         clearTimeout(timer);
@@ -47,43 +55,67 @@ function startCli(args: string[]) {
 }
 
 describe("command line", () => {
-  it("prints exactly one ready line, serves on 127.0.0.1 and stops on SIGTERM", async () => {
-    const port = await freePort();
-    const cli = startCli([`--port=${port}`, "--api-key=sekret"]);
-    await cli.ready;
-    expect(cli.out()).toBe(`weaviate-double listening on http://127.0.0.1:${port}\n`);
-    const answer = await call({ port, url: "", close: async () => {} }, "GET", "/v1/schema", undefined, { Authorization: "Bearer sekret" });
-    expect(answer.status).toBe(200);
-    cli.child.kill("SIGTERM");
-    expect(await cli.exited).toBe(0);
-    expect(cli.out().split("\n").filter(Boolean)).toHaveLength(1);
-  });
+  it(
+    "prints exactly one ready line, serves on 127.0.0.1 and stops on SIGTERM",
+    async () => {
+      const port = await freePort();
+      const cli = startCli([`--port=${port}`, "--api-key=sekret"]);
+      await cli.ready;
+      expect(cli.out()).toBe(`weaviate-double listening on http://127.0.0.1:${port}\n`);
+      const answer = await call({ port, url: "", close: async () => {} }, "GET", "/v1/schema", undefined, { Authorization: "Bearer sekret" });
+      expect(answer.status).toBe(200);
+      cli.child.kill("SIGTERM");
+      expect(await cli.exited).toBe(0);
+      expect(cli.out().split("\n").filter(Boolean)).toHaveLength(1);
+    },
+    CLI_TEST_MS,
+  );
 
-  it("takes a seed file and can start with GraphQL off; stops on SIGINT", async () => {
-    const port = await freePort();
-    const seed = `${ROOT}tests/weaviate-double/test/fixtures/tiny-seed.json`;
-    const cli = startCli([`--port=${port}`, `--seed=${seed}`, "--graphql=off"]);
-    await cli.ready;
-    const double = { port, url: "", close: async () => {} };
-    const schema = await call(double, "GET", "/v1/schema");
-    expect((schema.json as { classes: Array<{ class: string }> }).classes.map((c) => c.class)).toEqual(["Tiny"]);
-    const q = await gql(double, "{ Get { Tiny { name } } }");
-    expect(q.status).toBe(422);
-    expect(q.json).toEqual({ error: [{ message: "graphql api is disabled" }] });
-    cli.child.kill("SIGINT");
-    expect(await cli.exited).toBe(0);
-  });
+  it(
+    "takes a seed file and can start with GraphQL off; stops on SIGINT",
+    async () => {
+      const port = await freePort();
+      const seed = `${ROOT}tests/weaviate-double/test/fixtures/tiny-seed.json`;
+      const cli = startCli([`--port=${port}`, `--seed=${seed}`, "--graphql=off"]);
+      await cli.ready;
+      const double = { port, url: "", close: async () => {} };
+      const schema = await call(double, "GET", "/v1/schema");
+      expect((schema.json as { classes: Array<{ class: string }> }).classes.map((c) => c.class)).toEqual(["Tiny"]);
+      const q = await gql(double, "{ Get { Tiny { name } } }");
+      expect(q.status).toBe(422);
+      expect(q.json).toEqual({ error: [{ message: "graphql api is disabled" }] });
+      cli.child.kill("SIGINT");
+      expect(await cli.exited).toBe(0);
+    },
+    CLI_TEST_MS,
+  );
+
+  it(
+    "exits non-zero with a message when it cannot start",
+    async () => {
+      const cli = startCli(["--seed=/nonexistent/seed.json"]);
+      expect(await cli.exited).toBe(1);
+      await cli.ready;
+      expect(cli.err()).toMatch(/^weaviate-double: cannot read seed file \/nonexistent\/seed.json/);
+      expect(cli.out()).toBe("");
+    },
+    CLI_TEST_MS,
+  );
 
   it.each([
     [["--port=abc"], /--port needs a port number/],
+    [["--port=70000"], /--port needs a port number/],
     [["--bogus=1"], /unknown option --bogus/],
-    [["--seed=/nonexistent/seed.json"], /cannot read seed file/],
-  ])("refuses %j with a message and a non-zero exit", async (args, message) => {
-    const cli = startCli(args);
-    const code = await cli.exited;
-    expect(code).not.toBe(0);
-    expect(cli.err()).toMatch(message);
-    expect(cli.out()).toBe("");
+    [["stray"], /unknown argument "stray"/],
+    [["--graphql=maybe"], /--graphql takes on or off/],
+  ])("refuses the arguments %j", (args, message) => {
+    expect(() => parseArgs(args)).toThrow(message);
+  });
+
+  it("reads the options, with the defaults the Makefile relies on", () => {
+    expect(parseArgs([])).toEqual({ port: 8083, graphql: true });
+    expect(parseArgs(["--port=0", "--seed=s.json", "--api-key=k", "--graphql=off"])).toEqual({ port: 0, seed: "s.json", apiKey: "k", graphql: false });
+    expect(parseArgs(["--help"])).toBeNull();
   });
 });
 

@@ -3,10 +3,17 @@
 import { DoubleContext } from "../context.js";
 import { ClassDef, PropertyDef, SchemaError, prepareClass, prepareProperty } from "../db/schema.js";
 import { TenantStatus } from "../db/store.js";
+import { toPlain } from "../json/decode.js";
 import { ClassModel, PropertyModel, StringListModel, TenantListModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
 import { Router } from "../http/router.js";
+import { own } from "../own.js";
+
+/** Free-form settings (moduleConfig, vectorIndexConfig...) keep JSON numbers; store them as plain numbers. */
+function plainConfig<T>(value: T | undefined): Partial<T> {
+  return (value === undefined ? {} : toPlain(value as never)) as Partial<T>;
+}
 
 export function classView(def: ClassDef): ClassDef {
   return structuredClone(def);
@@ -25,7 +32,7 @@ function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
   if (!body.ok) return body.reply;
   try {
-    const def = prepareClass(body.value ?? {}, { names: ctx.db.names() });
+    const def = prepareClass(plainConfig(body.value), { names: ctx.db.names() });
     ctx.db.add(def);
     return jsonReply(200, classView(def));
   } catch (e) {
@@ -44,7 +51,7 @@ function updateClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   if (!body.ok) return body.reply;
   const state = ctx.db.get(req.params.className);
   if (!state) return errorList(422, `class '${req.params.className}' not found`);
-  const given = body.value ?? {};
+  const given = plainConfig(body.value);
   if (given.class !== undefined && given.class !== state.def.class) {
     return errorList(422, `class name is immutable: attempted change from "${state.def.class}" to "${given.class}"`);
   }
@@ -61,7 +68,7 @@ function addProperty(req: DoubleRequest, ctx: DoubleContext): Reply {
   const state = ctx.db.get(req.params.className);
   if (!state) return errorList(422, `could not find class ${req.params.className}`);
   try {
-    const prop = prepareProperty(state.def, body.value ?? ({} as PropertyDef));
+    const prop = prepareProperty(state.def, plainConfig(body.value) as PropertyDef);
     state.def.properties = [...(state.def.properties ?? []), prop];
     return jsonReply(200, structuredClone(prop));
   } catch (e) {
@@ -111,7 +118,7 @@ function writeTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
   for (const t of body.value ?? []) {
     const name = t?.name ?? "";
     if (!TENANT_NAME.test(name)) return errorList(422, `tenant name "${name}" is not valid`);
-    const status = t.activityStatus ? STATUS_IN[t.activityStatus] : "HOT";
+    const status = t.activityStatus ? own(STATUS_IN, t.activityStatus) : "HOT";
     if (!status) return errorList(422, `invalid activity status '${t.activityStatus}' for tenant "${name}"`);
     if (!creating && !found.state.tenants.has(name)) return errorList(422, `tenant "${name}" not found`);
     out.push({ activityStatus: status, name });

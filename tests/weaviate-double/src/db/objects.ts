@@ -2,6 +2,7 @@
 // The REST endpoints and the batch endpoint share this and only word the failures differently.
 
 import { randomUUID } from "node:crypto";
+import { toPlain } from "../json/decode.js";
 import { ClassDef, SchemaError, classNameError, prepareClass, upperFirst } from "./schema.js";
 import { ClassState, Database, StoredObject, vectorSpaces, vectorize } from "./store.js";
 import { ValueError, autoSchemaDescription, isVector, parseUuid, prepareProperties } from "./values.js";
@@ -99,7 +100,7 @@ function assignVectors(state: ClassState, obj: StoredObject, input: { vector?: n
     if (space.name === "") {
       if (input.vector && input.vector.length) v = input.vector;
     } else {
-      const given = (input.vectors as Record<string, unknown> | undefined)?.[space.name];
+      const given = toPlain(((input.vectors ?? {}) as Record<string, never>)[space.name] ?? null);
       if (given !== undefined && given !== null) {
         if (!isVector(given)) throw new WriteError("invalid", `vectors: target vector "${space.name}" must be a list of numbers`);
         v = given.map((x) => Math.fround(x));

@@ -183,6 +183,7 @@ function validateProperty(prop: NestedPropertyDef, nested: boolean): void {
     }
     const seen = new Set<string>();
     for (const np of prop.nestedProperties) {
+      if (!np) throw new SchemaError(`property '${prop.name}': nested property is empty`);
       validateProperty(np, true);
       if (seen.has(np.name.toLowerCase())) {
         throw new SchemaError(`property '${prop.name}': nested property '${np.name}' is defined more than once`);

@@ -2,12 +2,13 @@
 // API applies, so that a seed cannot hold what a real server would refuse.
 
 import { readFileSync } from "node:fs";
-import { JsonValue, decodeJson, isJsonObject } from "../json/decode.js";
+import { JsonValue, decodeJson, isJsonObject, toPlain } from "../json/decode.js";
 import { bind } from "../json/bind.js";
 import { ClassModel, ObjectModel } from "../json/models.js";
 import { ObjectInput, WriteError, writeObject } from "./objects.js";
 import { ClassDef, SchemaError, prepareClass } from "./schema.js";
 import { Database, TenantStatus } from "./store.js";
+import { own } from "../own.js";
 
 export interface SeedDocument {
   classes?: unknown[];
@@ -46,7 +47,7 @@ export function loadSeed(seed: SeedDocument): Database {
     const bound = bind(raw as JsonValue, ClassModel);
     if (!bound.ok) throw new SeedError(`seed class #${i}: ${bound.message}`);
     try {
-      db.add(prepareClass(bound.value as Partial<ClassDef>, { names: db.names() }));
+      db.add(prepareClass(toPlain(bound.value as never) as Partial<ClassDef>, { names: db.names() }));
     } catch (e) {
       if (e instanceof SchemaError) throw new SeedError(`seed class #${i}: ${e.message}`);
       throw e;
@@ -56,7 +57,7 @@ export function loadSeed(seed: SeedDocument): Database {
     const state = db.get(className);
     if (!state || !state.multiTenant) throw new SeedError(`seed tenants: class ${className} is not a multi-tenant class of the seed`);
     for (const t of tenants) {
-      const status = STATUS[t.activityStatus ?? "HOT"];
+      const status = own(STATUS, t.activityStatus ?? "HOT");
       if (!status || !/^[A-Za-z0-9\-_]{1,64}$/.test(t.name)) throw new SeedError(`seed tenants: invalid tenant ${JSON.stringify(t)} of class ${className}`);
       state.tenants.set(t.name, status);
     }

@@ -1,5 +1,6 @@
 // The in-memory database: classes in creation order, their objects per tenant, and tenants.
 
+import { own } from "../own.js";
 import { embedText } from "../search/embed.js";
 import { ClassDef, TEXT_VECTORIZERS, isTextType, upperFirst } from "./schema.js";
 
@@ -90,7 +91,7 @@ export function vectorizationText(def: ClassDef, space: VectorSpace, properties:
     if (!isTextType(p.dataType[0])) continue;
     const mc = (p.moduleConfig?.[space.module ?? ""] ?? {}) as Record<string, unknown>;
     if (mc.skip === true) continue;
-    const value = properties[p.name];
+    const value = own(properties, p.name);
     if (value === undefined) continue;
     const text = Array.isArray(value) ? value.join(" ") : String(value);
     parts.push(mc.vectorizePropertyName === true ? `${splitCamel(p.name)} ${text}` : text);

@@ -10,6 +10,7 @@ import {
   classTextVectorizer,
   lowerFirst,
 } from "./schema.js";
+import { setOwn } from "../own.js";
 
 export class ValueError extends Error {}
 
@@ -192,7 +193,7 @@ export function prepareProperties(cls: ClassDef, props: Record<string, Jv>, opts
         `no such prop with name '${key}' found in class '${cls.class}' in the schema. Check your schema files for which properties in this class are available`,
       );
     }
-    out[prop.name] = convertValue(prop, value, cls.class, opts, 0);
+    setOwn(out, prop.name, convertValue(prop, value, cls.class, opts, 0));
   }
   return out;
 }
@@ -335,7 +336,7 @@ function convertNested(prop: NestedPropertyDef, rec: Record<string, Jv>, classNa
       prop.nestedProperties = [...(prop.nestedProperties ?? []), added];
       np = added;
     }
-    Object.defineProperty(out, np.name, { value: convertValue(np, value, className, opts, depth), enumerable: true, writable: true, configurable: true });
+    setOwn(out, np.name, convertValue(np, value, className, opts, depth));
   }
   return out;
 }

@@ -12,6 +12,7 @@ import { WhereInput } from "../search/filter.js";
 import { Hit, SearchRequest, search } from "../search/engine.js";
 import { Document, Field, FragmentDefinition, OperationDefinition, SelectionSet, TypeRef, Value, typeRefText } from "./ast.js";
 import { locate } from "./lexer.js";
+import { own, setOwn } from "../own.js";
 import { GType, GraphQLSchema, SCALARS, namedType } from "./types.js";
 import { GqlError } from "./validate.js";
 
@@ -53,8 +54,11 @@ function coerceLiteral(value: Value, type: GType, vars: Vars): unknown {
   if (type.kind === "input") {
     if (value.kind !== "Object") return null;
     const fields = type.fields();
-    const out: Record<string, unknown> = {};
-    for (const f of value.fields) if (fields[f.name]) out[f.name] = coerceLiteral(f.value, fields[f.name].type, vars);
+    const out: Record<string, unknown> = Object.create(null);
+    for (const f of value.fields) {
+      const def = own(fields, f.name);
+      if (def) setOwn(out, f.name, coerceLiteral(f.value, def.type, vars));
+    }
     return out;
   }
   switch (value.kind) {
@@ -84,12 +88,13 @@ function coerceVariable(value: unknown, type: GType): unknown {
   if (type.kind === "input") {
     if (typeof value !== "object" || Array.isArray(value)) return undefined;
     const fields = type.fields();
-    const out: Record<string, unknown> = {};
+    const out: Record<string, unknown> = Object.create(null);
     for (const [k, v] of Object.entries(value as object)) {
-      if (!fields[k]) return undefined;
-      const c = coerceVariable(v, fields[k].type);
+      const def = own(fields, k);
+      if (!def) return undefined;
+      const c = coerceVariable(v, def.type);
       if (c === undefined) return undefined;
-      out[k] = c;
+      setOwn(out, k, c);
     }
     return out;
   }
@@ -118,7 +123,7 @@ function typeFromRef(ref: TypeRef, schema: GraphQLSchema): GType | undefined {
     const inner = typeFromRef(ref.of, schema);
     return inner && { kind: "list", of: inner };
   }
-  return SCALARS[ref.name];
+  return own(SCALARS, ref.name);
 }
 
 export class Executor {
@@ -166,7 +171,7 @@ export class Executor {
       }
       this.vars[def.name] = coerced;
     }
-    const data: Record<string, unknown> = {};
+    const data: Record<string, unknown> = Object.create(null);
     for (const [key, fields] of this.collect(op.selectionSet, this.schema.query.name)) {
       const f = fields[0];
       if (f.name === "__typename") data[key] = this.schema.query.name;
@@ -213,14 +218,17 @@ export class Executor {
   }
 
   private args(field: Field, defs: Record<string, { type: GType }>): Record<string, unknown> {
-    const out: Record<string, unknown> = {};
-    for (const a of field.arguments) if (defs[a.name]) out[a.name] = coerceLiteral(a.value, defs[a.name].type, this.vars);
+    const out: Record<string, unknown> = Object.create(null);
+    for (const a of field.arguments) {
+      const def = own(defs, a.name);
+      if (def) setOwn(out, a.name, coerceLiteral(a.value, def.type, this.vars));
+    }
     return out;
   }
 
   private rootField(rootKey: string, fields: Field[], kind: "get" | "aggregate"): Record<string, unknown> {
     const rootType = namedType(this.schema.query.fields()[kind === "get" ? "Get" : "Aggregate"].type);
-    const out: Record<string, unknown> = {};
+    const out: Record<string, unknown> = Object.create(null);
     if (rootType.kind !== "object") return out;
     const classFields = rootType.fields();
     for (const [key, group] of this.subFields(fields, rootType.name)) {
@@ -229,7 +237,7 @@ export class Executor {
         out[key] = rootType.name;
         continue;
       }
-      const def = classFields[f.name];
+      const def = own(classFields, f.name);
       const state = this.ctx.db.get(f.name);
       if (!def || !state) continue;
       try {
@@ -286,16 +294,16 @@ export class Executor {
   }
 
   private objectValue(state: ClassState, tenant: string, hit: Hit, fields: Field[], depth = 0): Record<string, unknown> {
-    const out: Record<string, unknown> = {};
+    const out: Record<string, unknown> = Object.create(null);
     const classFields = this.schema.classType(state.def.class).fields();
     for (const [key, group] of this.subFields(fields, state.def.class)) {
       const f = group[0];
       if (f.name === "__typename") out[key] = state.def.class;
       else if (f.name === "_additional") out[key] = this.additional(state, hit, group);
       else {
-        const def = classFields[f.name];
+        const def = own(classFields, f.name);
         if (!def || def.role.role !== "property") continue;
-        out[key] = this.propertyValue(state, tenant, def.role.prop, hit.obj.properties[def.role.prop.name], group, def.type, depth);
+        out[key] = this.propertyValue(state, tenant, def.role.prop, own(hit.obj.properties, def.role.prop.name), group, def.type, depth);
       }
     }
     return out;
@@ -319,14 +327,14 @@ export class Executor {
     if (named.kind === "object") {
       const build = (item: unknown) => {
         const rec = item as Record<string, unknown>;
-        const sub: Record<string, unknown> = {};
+        const sub: Record<string, unknown> = Object.create(null);
         const subDefs = named.fields();
         for (const [key, group] of this.subFields(fields, named.name)) {
           const f = group[0];
           if (f.name === "__typename") sub[key] = named.name;
-          else if (subDefs[f.name]) {
-            const d = subDefs[f.name];
-            const raw = rec[f.name];
+          else if (own(subDefs, f.name)) {
+            const d = own(subDefs, f.name)!;
+            const raw = own(rec, f.name);
             if (d.role.role === "property") sub[key] = this.propertyValue(state, tenant, d.role.prop, raw, group, d.type, depth);
             else if (typeof raw === "number" && namedType(d.type).kind === "scalar" && (f.name === "latitude" || f.name === "longitude")) sub[key] = new F32(raw);
             else sub[key] = raw ?? null;
@@ -340,7 +348,7 @@ export class Executor {
   }
 
   private additional(state: ClassState, hit: Hit, fields: Field[]): Record<string, unknown> {
-    const out: Record<string, unknown> = {};
+    const out: Record<string, unknown> = Object.create(null);
     const obj = hit.obj;
     for (const [key, group] of this.subFields(fields, `${state.def.class}Additional`)) {
       const name = group[0].name;
@@ -380,7 +388,7 @@ export class Executor {
           out[key] = (obj.vector ?? []).map((x) => new F32(x));
           break;
         case "vectors": {
-          const sub: Record<string, unknown> = {};
+          const sub: Record<string, unknown> = Object.create(null);
           for (const [vk, vg] of this.subFields(group, `${state.def.class}AdditionalVectors`)) {
             sub[vk] = (obj.vectors?.[vg[0].name] ?? []).map((x) => new F32(x));
           }
@@ -403,7 +411,7 @@ export class Executor {
     if (groupBy && groupBy.length) {
       const byValue = new Map<string, StoredObject[]>();
       for (const h of hits) {
-        const raw = h.obj.properties[groupBy[0]];
+        const raw = own(h.obj.properties, groupBy[0]);
         for (const v of Array.isArray(raw) ? raw : raw === undefined ? [] : [raw]) {
           const k = typeof v === "object" ? JSON.stringify(v) : String(v);
           byValue.set(k, [...(byValue.get(k) ?? []), h.obj]);
@@ -415,12 +423,12 @@ export class Executor {
       if (limit !== undefined && limit !== null) groups.splice(Math.max(0, limit));
     } else groups.push({ objects: hits.map((h) => h.obj) });
     return groups.map((g) => {
-      const out: Record<string, unknown> = {};
+      const out: Record<string, unknown> = Object.create(null);
       for (const [key, group] of this.subFields(fields, `Aggregate${state.def.class}`)) {
         const name = group[0].name;
         if (name === "__typename") out[key] = `Aggregate${state.def.class}`;
         else if (name === "meta") {
-          const meta: Record<string, unknown> = {};
+          const meta: Record<string, unknown> = Object.create(null);
           for (const [mk, mg] of this.subFields(group, `Aggregate${state.def.class}MetaObject`)) {
             meta[mk] = mg[0].name === "count" ? g.objects.length : mg[0].name === "__typename" ? `Aggregate${state.def.class}MetaObject` : null;
           }
@@ -430,7 +438,7 @@ export class Executor {
             out[key] = null;
             continue;
           }
-          const gb: Record<string, unknown> = {};
+          const gb: Record<string, unknown> = Object.create(null);
           for (const [gk, gg] of this.subFields(group, `Aggregate${state.def.class}GroupedByObj`)) {
             gb[gk] = gg[0].name === "path" ? g.path : gg[0].name === "value" ? g.value : null;
           }

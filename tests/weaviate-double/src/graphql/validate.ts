@@ -4,6 +4,7 @@
 
 import { Argument, Directive, Document, Field, FragmentDefinition, OperationDefinition, SelectionSet, TypeRef, Value, printValue, typeRefText } from "./ast.js";
 import { SourceLocation, locate } from "./lexer.js";
+import { own } from "../own.js";
 import { GType, GraphQLSchema, InputObjectType, ObjectType, SCALARS, UnionType, namedType, typeName } from "./types.js";
 
 export interface GqlError {
@@ -77,7 +78,7 @@ export function literalMessages(type: GType, value: Value | undefined): string[]
     const fields = type.fields();
     const out: string[] = [];
     const given = new Map(value.fields.map((f) => [f.name, f]));
-    for (const f of value.fields) if (!fields[f.name]) out.push(`In field "${f.name}": Unknown field.`);
+    for (const f of value.fields) if (!own(fields, f.name)) out.push(`In field "${f.name}": Unknown field.`);
     for (const [name, def] of Object.entries(fields)) {
       for (const m of literalMessages(def.type, given.get(name)?.value)) out.push(`In field "${name}": ${m}`);
     }
@@ -136,7 +137,8 @@ export function validate(schema: GraphQLSchema, doc: Document, body: string): Gq
   }
 
   const lookupType = (name: string): GType | undefined => {
-    if (SCALARS[name]) return SCALARS[name];
+    const scalar = own(SCALARS, name);
+    if (scalar) return scalar;
     if (name === schema.query.name) return schema.query;
     const root = schema.query.fields();
     for (const rootField of Object.values(root)) {
@@ -149,7 +151,7 @@ export function validate(schema: GraphQLSchema, doc: Document, body: string): Gq
 
   const checkDirectives = (directives: Directive[]) => {
     for (const d of directives) {
-      const known = DIRECTIVES[d.name];
+      const known = own(DIRECTIVES, d.name);
       if (!known) {
         report(`Unknown directive "${d.name}".`, [d.loc]);
         continue;
@@ -169,7 +171,7 @@ export function validate(schema: GraphQLSchema, doc: Document, body: string): Gq
       const prev = seen.get(a.name);
       if (prev) report(`There can be only one argument named "${a.name}".`, [prev.loc, a.loc]);
       seen.set(a.name, a);
-      const type = defs[a.name];
+      const type = own(defs, a.name);
       if (!type) {
         const suggestions = suggestionList(a.name, Object.keys(defs));
         report(unknownMessage(a.name) + (suggestions.length ? ` Did you mean ${quotedOrList(suggestions)}?` : ""), [a.loc]);
@@ -252,11 +254,11 @@ export function validate(schema: GraphQLSchema, doc: Document, body: string): Gq
       if (field.selectionSet) visitSelectionSet(field.selectionSet, undefined);
       return;
     }
-    const def = parent.kind === "object" ? parent.fields()[field.name] : undefined;
+    const def = parent.kind === "object" ? own(parent.fields(), field.name) : undefined;
     if (!def) {
       let message = `Cannot query field "${field.name}" on type "${parent.name}".`;
       if (parent.kind === "union") {
-        const types = parent.types().filter((t) => t.fields()[field.name]).map((t) => t.name);
+        const types = parent.types().filter((t) => own(t.fields(), field.name)).map((t) => t.name);
         if (types.length) message += ` Did you mean to use an inline fragment on ${quotedOrList(types)}?`;
       } else {
         const suggestions = suggestionList(field.name, Object.keys(parent.fields()));

@@ -4,6 +4,7 @@
 
 import { ClassDef, PropertyDef, isTextType } from "../db/schema.js";
 import { StoredObject } from "../db/store.js";
+import { own } from "../own.js";
 import { SearchError } from "./errors.js";
 import { STOPWORDS_EN, tokenize } from "./tokenize.js";
 
@@ -19,7 +20,7 @@ interface FieldGroup {
 }
 
 function propertyTokens(obj: StoredObject, prop: PropertyDef): string[] {
-  const v = obj.properties[prop.name];
+  const v = own(obj.properties, prop.name);
   if (v === undefined || v === null) return [];
   const texts = Array.isArray(v) ? v.map(String) : [String(v)];
   return texts.flatMap((t) => tokenize(t, prop.tokenization));

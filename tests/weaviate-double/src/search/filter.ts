@@ -3,6 +3,7 @@
 import { ClassDef, PropertyDef, isReferenceType } from "../db/schema.js";
 import { Database, StoredObject } from "../db/store.js";
 import { dateMillis, parseBeacon, parseDate } from "../db/values.js";
+import { own } from "../own.js";
 import { SearchError } from "./errors.js";
 import { tokenize } from "./tokenize.js";
 
@@ -144,7 +145,7 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
     if (!target || !p.dataType.includes(rest[0])) fail(`class '${rest[0]}' is not a target of reference property '${head}'`);
     const inner = leaf(db, target!.def, rest.slice(1), op, key, value, tenant);
     return (o) => {
-      const refs = (o.properties[head] as Array<{ beacon: string }> | undefined) ?? [];
+      const refs = (own(o.properties, head) as Array<{ beacon: string }> | undefined) ?? [];
       return refs.some((r) => {
         const b = parseBeacon(r.beacon);
         if (!b || (b.className && b.className !== target!.def.class)) return false;
@@ -157,13 +158,13 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
   const type = p.dataType[0];
   if (op === "IsNull") {
     if (key !== "valueBoolean") fail(`operator IsNull requires valueBoolean`);
-    return (o) => (o.properties[head] === undefined) === value;
+    return (o) => (own(o.properties, head) === undefined) === value;
   }
   if (!compatible(type, key)) {
     fail(`data type filter cannot use "${key}" on type "${type}", use "${expectedValueKey(type)}" instead`);
   }
   const values = (o: StoredObject): unknown[] => {
-    const v = o.properties[head];
+    const v = own(o.properties, head);
     if (v === undefined || v === null) return [];
     return Array.isArray(v) ? v : [v];
   };

@@ -2,6 +2,7 @@
 
 import { ClassState, StoredObject } from "../db/store.js";
 import { dateMillis } from "../db/values.js";
+import { own } from "../own.js";
 
 export interface SortKey {
   path: string;
@@ -12,7 +13,7 @@ function sortValue(state: ClassState, obj: StoredObject, path: string): number |
   if (path === "_id") return obj.id;
   if (path === "_creationTimeUnix") return obj.creationTimeUnix;
   if (path === "_lastUpdateTimeUnix") return obj.lastUpdateTimeUnix;
-  const v = obj.properties[path];
+  const v = own(obj.properties, path);
   if (v === undefined || v === null) return undefined;
   const type = state.def.properties?.find((p) => p.name === path)?.dataType[0];
   if (type === "date") return dateMillis(String(v));

@@ -1,0 +1,146 @@
+// Scoring: BM25 on a small hand-computed fixture, the local embedding, hybrid fusion and filters.
+
+import { describe, expect, it } from "vitest";
+import { loadSeed } from "../src/db/seed.js";
+import { Database } from "../src/db/store.js";
+import { embedText } from "../src/search/embed.js";
+import { search, SearchRequest } from "../src/search/engine.js";
+import { SearchError } from "../src/search/errors.js";
+import { distance } from "../src/search/vector.js";
+
+const FRUIT = ["11111111-0000-4000-8000-000000000001", "11111111-0000-4000-8000-000000000002", "11111111-0000-4000-8000-000000000003"];
+
+function fruitDb(extraProps: object[] = []): Database {
+  return loadSeed({
+    classes: [
+      {
+        class: "Fruit",
+        vectorizer: "text2vec-transformers",
+        moduleConfig: { "text2vec-transformers": { vectorizeClassName: false } },
+        properties: [{ name: "text", dataType: ["text"] }, { name: "code", dataType: ["text"], tokenization: "field" }, { name: "n", dataType: ["int"] }, ...extraProps],
+      },
+    ],
+    objects: [
+      { class: "Fruit", id: FRUIT[0], properties: { text: "apple banana", code: "A-1 x", n: 1 } },
+      { class: "Fruit", id: FRUIT[1], properties: { text: "apple apple cherry", code: "B-2", n: 2 } },
+      { class: "Fruit", id: FRUIT[2], properties: { text: "cherry", code: "C-3", n: 3 } },
+    ],
+  });
+}
+
+function run(db: Database, req: Partial<SearchRequest>) {
+  return search(db, db.get("Fruit")!, "", { limit: 10, offset: 0, ...req });
+}
+
+describe("BM25", () => {
+  // N = 3 documents, average length 2; "apple" is in 2 of them: idf = ln(1 + 1.5/2.5) = ln 1.6.
+  // d1: f = 1, len 2 -> tf = 1 / (1 + 1.2 * 1) ; d2: f = 2, len 3 -> tf = 2 / (2 + 1.2 * 1.375).
+  const idf = Math.log(1.6);
+  const d1 = idf * (1 / 2.2);
+  const d2 = idf * (2 / 3.65);
+
+  it("scores a hand-computed example and returns only matching objects, best first", () => {
+    const hits = run(fruitDb(), { bm25: { query: "apple" } });
+    expect(hits.map((h) => h.obj.id)).toEqual([FRUIT[1], FRUIT[0]]);
+    expect(hits[0].score).toBeCloseTo(d2, 6);
+    expect(hits[1].score).toBeCloseTo(d1, 6);
+  });
+
+  it("drops stopwords from the query and counts repeated terms twice", () => {
+    expect(run(fruitDb(), { bm25: { query: "the apple" } })[0].score).toBeCloseTo(d2, 6);
+    expect(run(fruitDb(), { bm25: { query: "apple apple" } })[0].score).toBeCloseTo(2 * d2, 6);
+    expect(run(fruitDb(), { bm25: { query: "the and of" } })).toEqual([]);
+  });
+
+  it("applies property boosts and restricts to the given properties", () => {
+    const boosted = run(fruitDb(), { bm25: { query: "apple", properties: ["text^2"] } });
+    // Boosting the only property doubles f: tf = 2 / (2 + 1.2) for d1.
+    expect(boosted[1].score).toBeCloseTo(idf * (2 / 3.2), 6);
+    expect(run(fruitDb(), { bm25: { query: "apple", properties: ["code"] } })).toEqual([]);
+  });
+
+  it("matches a field-tokenized property only on its whole value", () => {
+    expect(run(fruitDb(), { bm25: { query: "B-2", properties: ["code"] } }).map((h) => h.obj.id)).toEqual([FRUIT[1]]);
+    expect(run(fruitDb(), { bm25: { query: "A-1", properties: ["code"] } })).toEqual([]);
+  });
+
+  it("refuses unknown and non-searchable properties", () => {
+    expect(() => run(fruitDb(), { bm25: { query: "x", properties: ["nope"] } })).toThrow(SearchError);
+    expect(() => run(fruitDb(), { bm25: { query: "x", properties: ["n"] } })).toThrow(/not indexed as searchable/);
+  });
+});
+
+describe("local embedding", () => {
+  const cos = (a: string, b: string) => 1 - distance("cosine", embedText(a), embedText(b));
+
+  it("is deterministic and of unit length", () => {
+    const v = embedText("Robots and AI");
+    expect(embedText("Robots and AI")).toEqual(v);
+    expect(Math.hypot(...v)).toBeCloseTo(1, 5);
+    expect(Math.hypot(...embedText(""))).toBeCloseTo(1, 5);
+  });
+
+  it("puts texts on one topic closer than texts on different topics", () => {
+    expect(cos("robots", "artificial intelligence and machine learning")).toBeGreaterThan(0.5);
+    expect(cos("robots", "baking bread and pasta")).toBeLessThan(0.2);
+    expect(cos("robots", "robot")).toBeCloseTo(1, 5);
+  });
+});
+
+describe("vector search and hybrid fusion", () => {
+  it("keeps only objects within the certainty, closest first", () => {
+    const db = fruitDb();
+    const all = run(db, { nearText: { concepts: ["apple"] } });
+    expect(all).toHaveLength(3);
+    const close = run(db, { nearText: { concepts: ["apple"], certainty: 0.8 } });
+    for (const h of close) expect(1 - h.distance! / 2).toBeGreaterThanOrEqual(0.8);
+    expect(close.length).toBeLessThan(3);
+  });
+
+  it("fuses with relative scores: alpha 0 is keyword only, normalised to 1 for the best", () => {
+    const hits = run(fruitDb(), { hybrid: { query: "apple", alpha: 0 } });
+    expect(hits.map((h) => h.obj.id)).toEqual([FRUIT[1], FRUIT[0]]);
+    expect(hits[0].score).toBe(1);
+    expect(hits[1].score).toBe(0);
+  });
+
+  it("fuses by rank with rankedFusion", () => {
+    const hits = run(fruitDb(), { hybrid: { query: "apple", alpha: 0, fusionType: "rankedFusion" } });
+    expect(hits[0].score).toBeCloseTo(1 / 60, 6);
+    expect(hits[1].score).toBeCloseTo(1 / 61, 6);
+  });
+
+  it("respects maxVectorDistance in the vector leg", () => {
+    const hits = run(fruitDb(), { hybrid: { query: "zzz unrelated", alpha: 1, maxVectorDistance: 0.01 } });
+    expect(hits).toEqual([]);
+  });
+});
+
+describe("where filters", () => {
+  const ids = (req: Partial<SearchRequest>) => run(fruitDb(), req).map((h) => FRUIT.indexOf(h.obj.id));
+
+  it.each([
+    [{ operator: "Equal", path: ["text"], valueText: "apple" }, [0, 1]],
+    [{ operator: "Equal", path: ["text"], valueText: "Apple Cherry" }, [1]],
+    [{ operator: "NotEqual", path: ["text"], valueText: "apple" }, [2]],
+    [{ operator: "Like", path: ["text"], valueText: "ch*" }, [1, 2]],
+    [{ operator: "Equal", path: ["code"], valueText: "A-1 x" }, [0]],
+    [{ operator: "GreaterThanEqual", path: ["n"], valueInt: 2 }, [1, 2]],
+    [{ operator: "ContainsAny", path: ["text"], valueTextArray: ["banana", "cherry"] }, [0, 1, 2]],
+    [{ operator: "Or", operands: [{ operator: "Equal", path: ["n"], valueInt: 1 }, { operator: "Equal", path: ["n"], valueInt: 3 }] }, [0, 2]],
+    [{ operator: "And", operands: [{ operator: "Equal", path: ["text"], valueText: "apple" }, { operator: "LessThan", path: ["n"], valueInt: 2 }] }, [0]],
+    [{ operator: "Equal", path: ["id"], valueText: FRUIT[2] }, [2]],
+    [{ operator: "IsNull", path: ["text"], valueBoolean: true }, []],
+  ])("filters %j", (where, expected) => {
+    expect(ids({ where })).toEqual(expected);
+  });
+
+  it.each([
+    [{ operator: "Equal", path: ["nope"], valueText: "x" }, "no such prop with name 'nope' found in class 'Fruit'"],
+    [{ operator: "Equal", path: ["n"], valueText: "x" }, 'data type filter cannot use "valueText" on type "int", use "valueInt" instead'],
+    [{ operator: "Equal", path: ["n"] }, "got operator 'Equal', but no value"],
+    [{ operator: "And", operands: [] }, "operator 'And' requires operands"],
+  ])("refuses %j", (where, message) => {
+    expect(() => ids({ where })).toThrow(message);
+  });
+});
