@@ -1,6 +1,6 @@
 // The interface other test suites rely on: command line, programmatic start, control API, CORS.
 
-import { describe, expect, it } from "vitest";
+import { afterAll, describe, expect, it } from "vitest";
 import { spawn } from "node:child_process";
 import { createServer } from "node:net";
 import { request as httpRequest } from "node:http";
@@ -23,13 +23,29 @@ function freePort(): Promise<number> {
   });
 }
 
+/** Stops every CLI process group a test left behind (a failed assertion skips the test's own stop). */
+const live = new Set<() => void>();
+afterAll(() => {
+  for (const stop of live) stop();
+});
+
 /** Starting tsx takes long on a busy machine; these bounds only stop a hung child. */
 const CLI_READY_MS = 60000;
 const CLI_TEST_MS = 90000;
 
 /** Runs the CLI until its first output line (or exit); the caller stops it. */
 function startCli(args: string[]) {
-  const child = spawn(TSX, [MAIN, ...args], { cwd: ROOT, stdio: ["ignore", "pipe", "pipe"] });
+  // A process group of its own: tsx runs the program in a child process, and a failed test must stop both.
+  const child = spawn(TSX, [MAIN, ...args], { cwd: ROOT, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  const killGroup = () => {
+    try {
+      process.kill(-child.pid!, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  };
+  // Signals go to tsx itself, which hands them to the program and exits with the program's status.
+  const signal = (name: NodeJS.Signals) => child.kill(name);
   let stdout = "";
   let stderr = "";
   child.stdout.on("data", (d) => (stdout += d));
@@ -37,7 +53,7 @@ function startCli(args: string[]) {
   const exited = new Promise<number | null>((resolve) => child.on("exit", (code) => resolve(code)));
   const ready = new Promise<void>((resolve, reject) => {
     const timer = setTimeout(() => {
-      child.kill("SIGKILL");
+      killGroup();
       reject(new Error(`no ready line; stderr: ${stderr}`));
     }, CLI_READY_MS);
     child.stdout.on("data", () => {
@@ -51,7 +67,8 @@ function startCli(args: string[]) {
       resolve();
     });
   });
-  return { child, ready, exited, out: () => stdout, err: () => stderr };
+  live.add(killGroup);
+  return { signal, ready, exited, out: () => stdout, err: () => stderr };
 }
 
 describe("command line", () => {
@@ -64,7 +81,7 @@ describe("command line", () => {
       expect(cli.out()).toBe(`weaviate-double listening on http://127.0.0.1:${port}\n`);
       const answer = await call({ port, url: "", close: async () => {} }, "GET", "/v1/schema", undefined, { Authorization: "Bearer sekret" });
       expect(answer.status).toBe(200);
-      cli.child.kill("SIGTERM");
+      cli.signal("SIGTERM");
       expect(await cli.exited).toBe(0);
       expect(cli.out().split("\n").filter(Boolean)).toHaveLength(1);
     },
@@ -84,7 +101,7 @@ describe("command line", () => {
       const q = await gql(double, "{ Get { Tiny { name } } }");
       expect(q.status).toBe(422);
       expect(q.json).toEqual({ error: [{ message: "graphql api is disabled" }] });
-      cli.child.kill("SIGINT");
+      cli.signal("SIGINT");
       expect(await cli.exited).toBe(0);
     },
     CLI_TEST_MS,
