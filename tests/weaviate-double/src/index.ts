@@ -5,6 +5,7 @@ import { addBatchRoutes } from "./api/batch.js";
 import { addGraphqlRoutes } from "./api/graphql.js";
 import { addMiscRoutes } from "./api/misc.js";
 import { addObjectRoutes } from "./api/objects.js";
+import { addRestSearchRoutes } from "./api/restSearch.js";
 import { addSchemaRoutes } from "./api/schema.js";
 import { DoubleContext } from "./context.js";
 import { FaultQueue, RequestLog, parseFault } from "./control.js";
@@ -44,6 +45,7 @@ export function buildRouter(): Router<DoubleContext> {
   addObjectRoutes(router);
   addBatchRoutes(router);
   addGraphqlRoutes(router);
+  addRestSearchRoutes(router);
   return router;
 }
 

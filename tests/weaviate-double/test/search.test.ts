@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import { loadSeed } from "../src/db/seed.js";
 import { Database } from "../src/db/store.js";
 import { embedText } from "../src/search/embed.js";
-import { search, SearchRequest } from "../src/search/engine.js";
+import { autoCut, search, SearchRequest } from "../src/search/engine.js";
 import { SearchError } from "../src/search/errors.js";
 import { distance } from "../src/search/vector.js";
 
@@ -142,5 +142,25 @@ describe("where filters", () => {
     [{ operator: "And", operands: [] }, "operator 'And' requires operands"],
   ])("refuses %j", (where, message) => {
     expect(() => ids({ where })).toThrow(message);
+  });
+});
+
+describe("autocut", () => {
+  it.each([
+    [[0.1, 0.11, 0.12, 0.5, 0.51, 0.9], 1, 3],
+    [[0.1, 0.11, 0.12, 0.5, 0.51, 0.9], 2, 5],
+    [[9, 8.9, 8.8, 2, 1.9, 1.8], 1, 3],
+    [[0.1, 0.2, 0.3, 0.4], 1, 4],
+    [[0.3], 1, 1],
+    [[0.3, 0.3, 0.3], 1, 3],
+  ])("cuts %j after jump %i at %i", (values, cutOff, expected) => {
+    expect(autoCut(values, cutOff)).toBe(expected);
+  });
+
+  it("applies to ranked searches only", () => {
+    const db = fruitDb();
+    const keyword = run(db, { bm25: { query: "apple cherry banana" }, autocut: 1 });
+    expect(keyword.length).toBeLessThan(3);
+    expect(run(db, { autocut: 1 })).toHaveLength(3);
   });
 });

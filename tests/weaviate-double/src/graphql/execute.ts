@@ -272,6 +272,7 @@ export class Executor {
       );
     }
     const req: SearchRequest = { limit: Math.max(0, limit), offset: Math.max(0, offset) };
+    if (typeof args.autocut === "number") req.autocut = args.autocut;
     if (typeof args.after === "string") {
       if (args.limit === undefined || args.limit === null) throw new ResolverError("explorer: list class: search: cursor api: invalid 'after' parameter: limit parameter must be set");
       req.after = args.after;

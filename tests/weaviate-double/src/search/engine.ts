@@ -17,6 +17,8 @@ export interface VectorLimits {
 export interface SearchRequest {
   limit: number;
   offset: number;
+  /** Cut the ranked results after this many jumps in score or distance (vector, keyword and hybrid searches). */
+  autocut?: number;
   after?: string;
   where?: WhereInput;
   sort?: SortKey[];
@@ -114,7 +116,32 @@ export function search(db: Database, state: ClassState, tenant: string, req: Sea
     hits = candidates.map((obj) => ({ obj }));
     if (req.sort && req.sort.length) hits.sort((a, b) => compareForSort(state, a.obj, b.obj, req.sort!));
   }
-  return hits.slice(req.offset, req.offset + Math.max(0, req.limit));
+  const page = hits.slice(req.offset, req.offset + Math.max(0, req.limit));
+  if (req.autocut && req.autocut > 0 && kinds.length) {
+    const values = page.map((h) => (h.distance !== undefined ? h.distance : h.score ?? 0));
+    return page.slice(0, autoCut(values, req.autocut));
+  }
+  return page;
+}
+
+/**
+ * Weaviate's autocut: the values, scaled from 0 (first) to 1 (last), are compared with a straight line;
+ * each local maximum of the difference marks a jump, and the list ends before the `cutOff`-th jump.
+ */
+export function autoCut(values: number[], cutOff: number): number {
+  const n = values.length;
+  if (n <= 1) return n;
+  const step = 1 / (n - 1);
+  const first = values[0];
+  const last = values[n - 1];
+  const diff = values.map((y, i) => (y - first) / (last - first) - i * step);
+  let extrema = 0;
+  for (let i = 1; i < n; i++) {
+    const peak =
+      i === n - 1 ? n > 2 && diff[i] > diff[i - 1] && diff[i] > diff[i - 2] : diff[i] > diff[i - 1] && diff[i] >= diff[i + 1];
+    if (peak && ++extrema >= cutOff) return i;
+  }
+  return n;
 }
 
 function hybrid(state: ClassState, all: StoredObject[], candidates: StoredObject[], h: NonNullable<SearchRequest["hybrid"]>, wanted: number): Hit[] {
