@@ -1,5 +1,6 @@
 // One object of the Objects tab: its id label, its JSON, and the edit and delete actions in their
 // three states (rest, edit, confirm).
+import { useMemo } from "preact/hooks";
 import type { ObjectRecord } from "../types";
 import type { Setter, WorkbenchState } from "../view";
 import { prettyJson } from "../logic/prettyJson";
@@ -44,6 +45,8 @@ function ActionButtons({ buttons }: { buttons: [ButtonSpec, ButtonSpec] }) {
 }
 
 export function ObjectCard({ object, position, context }: ObjectCardProps) {
+  // Typing anywhere redraws every card; the JSON of an unchanged object is written once.
+  const json = useMemo(() => prettyJson(object), [object]);
   const id = cardIdOf(object);
   const cls = cardClassOf(object, context.currentClassName);
   // A card without an id is never the one being edited or deleted; edit wins over confirm.
@@ -98,7 +101,7 @@ export function ObjectCard({ object, position, context }: ObjectCardProps) {
           />
         </div>
       ) : (
-        <pre class="object-pre">{prettyJson(object)}</pre>
+        <pre class="object-pre">{json}</pre>
       )}
     </article>
   );
