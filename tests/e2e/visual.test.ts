@@ -373,6 +373,7 @@ describe("screenshots", () => {
   async function shoot(page: Page, name: string, fullPage = false): Promise<void> {
     await page.evaluate(() => {
       for (const animation of document.getAnimations()) animation.finish();
+      window.scrollTo(0, 0); // clicks scroll their target into view
     });
     const path = join(dir, `chromium-${name}.png`);
     await page.screenshot({ path, fullPage });
