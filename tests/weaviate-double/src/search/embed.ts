@@ -6,11 +6,11 @@ import { contentWords } from "./tokenize.js";
 
 const TOPICS: Record<string, string> = {
   technology:
-    "ai artificial intelligence robot robotic robotics machine learning neural network computer computing software hardware algorithm data code coding program programming chip processor digital internet app automation automated android cyborg tech technology gpu cloud database vector model models llm chatbot",
+    "ai artificial intelligence robot robotic robotics machine learning neural network computer computing software hardware algorithm data code coding program programming chip processor digital internet app automation automated android cyborg tech technology gpu cloud database vector model models llm chatbot headphones wireless battery electronics phone sensor smart bluetooth laptop",
   space:
     "space planet planets star stars galaxy galaxies orbit orbital rocket rockets astronaut astronauts moon mars jupiter saturn telescope universe cosmic nasa satellite launch asteroid comet nebula solar lunar",
   food:
-    "food cooking cook recipe recipes kitchen bake baking bread pasta sauce flavor flavour dish dishes meal meals chef restaurant spice spices soup cheese tomato garlic dessert chocolate coffee tea breakfast dinner lunch",
+    "food cooking cook recipe recipes kitchen bake baking bread pasta sauce flavor flavour dish dishes meal meals chef restaurant spice spices soup cheese tomato garlic dessert chocolate coffee tea breakfast dinner lunch kitchenware mug mugs dripper carafe espresso",
   nature:
     "nature garden gardening plant plants tree trees forest flower flowers soil seed seeds bird birds animal animals wildlife river mountain ocean sea leaf leaves grass insect bee bees compost",
   sports:
@@ -22,13 +22,13 @@ const TOPICS: Record<string, string> = {
   music:
     "music song songs album albums band bands guitar piano concert jazz rock orchestra melody rhythm singer sing singing drum drums composer symphony vinyl playlist",
   travel:
-    "travel trip trips journey vacation holiday holidays city cities country countries hotel flight flights beach tourist tourism passport map island islands tour backpacking adventure",
+    "travel trip trips journey vacation holiday holidays city cities country countries hotel flight flights beach tourist tourism passport map island islands tour backpacking adventure hiking hike trail outdoor outdoors camping tent backpack bag bags",
   film:
     "film films movie movies cinema director actor actress story stories novel novels book books fiction character characters plot hollywood series episode television tv drama comedy thriller sci scifi",
   science:
     "science scientist scientists physics chemistry biology experiment experiments research laboratory lab theory quantum atom atoms molecule molecules energy climate evolution gene genes dna",
   home:
-    "home house furniture chair chairs table tables sofa lamp kitchenware mug bottle jacket shirt shoes shoe backpack bag desk bed pillow blanket cotton wool leather steel wood wooden ceramic",
+    "home house furniture chair chairs table tables sofa lamp bottle jacket shirt shoes shoe desk bed pillow blanket cotton wool leather steel wood wooden ceramic clothing",
 };
 
 const TOPIC_NAMES = Object.keys(TOPICS);
