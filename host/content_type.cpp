@@ -19,21 +19,35 @@ bool bytes_at(Bytes body, std::size_t offset, std::string_view expected) {
 }
 
 bool looks_like_html(Bytes body) {
-  static constexpr std::array<std::string_view, 17> kOpenings = {
-      "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",   "<DIV", "<FONT", "<TABLE",
-      "<A",             "<STYLE", "<TITLE", "<B",    "<BODY",   "<BR", "<P",   "<!--"};
+  static constexpr std::array<std::string_view, 17> kOpenings = {"<!DOCTYPE HTML",
+                                                                 "<HTML",
+                                                                 "<HEAD",
+                                                                 "<SCRIPT",
+                                                                 "<IFRAME",
+                                                                 "<H1",
+                                                                 "<DIV",
+                                                                 "<FONT",
+                                                                 "<TABLE",
+                                                                 "<A",
+                                                                 "<STYLE",
+                                                                 "<TITLE",
+                                                                 "<B",
+                                                                 "<BODY",
+                                                                 "<BR",
+                                                                 "<P",
+                                                                 "<!--"};
   std::size_t start = 0;
-  while (start < body.size() && (body[start] == '\t' || body[start] == '\n' ||
-                                 body[start] == '\f' || body[start] == '\r' || body[start] == ' ')) {
+  while (start < body.size() &&
+         (body[start] == '\t' || body[start] == '\n' || body[start] == '\f' ||
+          body[start] == '\r' || body[start] == ' ')) {
     ++start;
   }
   for (std::string_view opening : kOpenings) {
     const std::size_t end = start + opening.size();
     if (body.size() <= end) continue;
-    const bool same = std::equal(opening.begin(), opening.end(), body.begin() + start,
-                                 [](char o, std::uint8_t b) {
-                                   return o == std::toupper(static_cast<unsigned char>(b));
-                                 });
+    const bool same = std::equal(
+        opening.begin(), opening.end(), body.begin() + start,
+        [](char o, std::uint8_t b) { return o == std::toupper(static_cast<unsigned char>(b)); });
     if (same && (body[end] == '>' || body[end] == ' ')) return true;
   }
   return false;
@@ -130,7 +144,9 @@ constexpr std::array<Signature, 42> kSignatures = {{
     // archives and documents
     {"\x1F\x8B"sv, "application/gzip"},
     {"BZh"sv, "application/x-bzip2"},
-    {"\xFD" "7zXZ\0"sv, "application/x-xz"},
+    {"\xFD"
+     "7zXZ\0"sv,
+     "application/x-xz"},
     {"7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
     {"Rar!\x1A\x07"sv, "application/vnd.rar"},
     {"\x28\xB5\x2F\xFD"sv, "application/zstd"},
@@ -145,7 +161,9 @@ constexpr std::array<Signature, 42> kSignatures = {{
     {"\0\1\0\0\0"sv, "font/ttf"},
     {"OTTO"sv, "font/otf"},
     // executables
-    {"\x7F" "ELF"sv, "application/x-executable"},
+    {"\x7F"
+     "ELF"sv,
+     "application/x-executable"},
     {"MZ"sv, "application/vnd.microsoft.portable-executable"},
     {"\0asm"sv, "application/wasm"},
     {"\xCF\xFA\xED\xFE"sv, "application/x-mach-binary"},

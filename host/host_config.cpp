@@ -27,9 +27,8 @@ HostConfig build_host_config() {
       "default",
       {"main"},
       true,
-      {"app:default", "event:default", "window:default", "webview:default",
-       "path:default", "image:default", "menu:default", "tray:default",
-       "resources:default"},
+      {"app:default", "event:default", "window:default", "webview:default", "path:default",
+       "image:default", "menu:default", "tray:default", "resources:default"},
   };
   return config;
 }

@@ -44,7 +44,8 @@ int main() {
     std::unique_ptr<Shell> shell =
         gtk::create_gtk_shell(built->config.identifier, built->config.product_name);
     const korvane::assets::AssetSet& assets = built->assets;
-    shell->serve_own_origin([&assets](std::string_view path) { return resolve_asset(path, assets); });
+    shell->serve_own_origin(
+        [&assets](std::string_view path) { return resolve_asset(path, assets); });
     shell->add_start_script(bridge_start_script());
     shell->on_call([&commands](std::string_view name, std::string args, auto reply) {
       commands.dispatch(name, std::move(args), std::move(reply));

@@ -23,8 +23,8 @@ class ShellError : public std::runtime_error {
 // Answers one request to the host's own origin; gets the URL's path with query and fragment.
 using SchemeHandler = std::function<AssetResponse(std::string_view url_path)>;
 // Gets a call of the page (already checked to come from the host's own origin).
-using CallHandler =
-    std::function<void(std::string_view command, std::string args_json, std::unique_ptr<CallReply>)>;
+using CallHandler = std::function<void(std::string_view command, std::string args_json,
+                                       std::unique_ptr<CallReply>)>;
 
 class Shell {
  public:

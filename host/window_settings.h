@@ -20,7 +20,7 @@ struct WindowSettings {
   LogicalSize inner_size;
   LogicalSize min_inner_size;
   std::optional<LogicalSize> max_inner_size;  // none: unlimited
-  bool centered = false;                       // false: the window system places it
+  bool centered = false;                      // false: the window system places it
   bool keep_inside_work_area = false;
   bool create_at_start = true;
   bool visible = true;

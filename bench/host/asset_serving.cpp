@@ -20,7 +20,8 @@ double best_ns_per_call(F&& call, int rounds, int calls) {
   for (int r = 0; r < rounds; ++r) {
     const auto start = Clock::now();
     for (int i = 0; i < calls; ++i) call();
-    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
+    const double ns =
+        std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
     best = std::min(best, ns);
   }
   return best;
@@ -35,7 +36,8 @@ int main() {
   for (const auto& entry : assets.entries()) {
     const std::string path = "/korvane-ui" + std::string(entry.key);
     const auto original = *assets.read(entry.key);
-    const int calls = static_cast<int>(std::clamp<std::size_t>(4'000'000 / (entry.size + 1), 20, 20000));
+    const int calls =
+        static_cast<int>(std::clamp<std::size_t>(4'000'000 / (entry.size + 1), 20, 20000));
     volatile std::size_t sink = 0;
     const double serve = best_ns_per_call(
         [&] { sink = sink + korvane::host::resolve_asset(path, assets).body.size(); }, 5, calls);
@@ -51,7 +53,9 @@ int main() {
     std::printf("%-44s %10zu %12.0f %12.0f %8.1f\n", std::string(entry.key).c_str(), entry.size,
                 serve, copy, serve / copy);
   }
-  std::printf("(a) serving all files once through resolve_asset vs copying them uncompressed: %.0f ns vs %.0f ns, ratio %.1f\n",
-              total_serve, total_copy, total_serve / total_copy);
+  std::printf(
+      "(a) serving all files once through resolve_asset vs copying them uncompressed: %.0f ns vs "
+      "%.0f ns, ratio %.1f\n",
+      total_serve, total_copy, total_serve / total_copy);
   return 0;
 }

@@ -9,7 +9,8 @@ namespace {
 
 void on_rendered(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value =
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
   if (value != nullptr) g_object_unref(value);
   if (error != nullptr) {
     std::fprintf(stderr, "floor probe failed: %s\n", error->message);
@@ -23,7 +24,9 @@ void on_rendered(GObject* view, GAsyncResult* result, gpointer) {
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   webkit_web_view_call_async_javascript_function(
-      view, "return await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))));",
+      view,
+      "return await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => "
+      "r(true))));",
       -1, nullptr, nullptr, nullptr, nullptr, on_rendered, nullptr);
 }
 

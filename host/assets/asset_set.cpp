@@ -29,8 +29,8 @@ std::vector<std::uint8_t> decompress(std::span<const std::uint8_t> stream,
   const std::uint8_t* in = stream.data();
   std::size_t out_left = out.size();
   std::uint8_t* next_out = out.data();
-  BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &in_left, &in,
-                                                             &out_left, &next_out, nullptr);
+  BrotliDecoderResult result =
+      BrotliDecoderDecompressStream(decoder.get(), &in_left, &in, &out_left, &next_out, nullptr);
   const std::size_t produced = out.size() - out_left;
   if (result != BROTLI_DECODER_RESULT_SUCCESS || in_left != 0 || produced != expected_size) {
     throw std::runtime_error("stored asset stream is corrupt");

@@ -27,6 +27,7 @@ class AssetSet {
 
 // Decompresses one stored stream; throws std::runtime_error when it is corrupt or its
 // length differs from `expected_size`.
-std::vector<std::uint8_t> decompress(std::span<const std::uint8_t> stream, std::size_t expected_size);
+std::vector<std::uint8_t> decompress(std::span<const std::uint8_t> stream,
+                                     std::size_t expected_size);
 
 }  // namespace korvane::assets

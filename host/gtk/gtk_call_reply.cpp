@@ -43,9 +43,7 @@ GtkCallReply::~GtkCallReply() {
   if (reply_ != nullptr) reject("the command ended without a result");
 }
 
-void GtkCallReply::resolve(std::string json) {
-  answer("{\"ok\":true,\"value\":" + json + "}");
-}
+void GtkCallReply::resolve(std::string json) { answer("{\"ok\":true,\"value\":" + json + "}"); }
 
 void GtkCallReply::reject(std::string message) {
   answer("{\"ok\":false,\"error\":" + json_string(message) + "}");

@@ -32,7 +32,9 @@ class GtkShell final : public Shell {
   ~GtkShell() override;
 
   void serve_own_origin(SchemeHandler handler) override { scheme_handler_ = std::move(handler); }
-  void add_start_script(std::string source) override { start_scripts_.push_back(std::move(source)); }
+  void add_start_script(std::string source) override {
+    start_scripts_.push_back(std::move(source));
+  }
   void on_call(CallHandler handler) override { call_handler_ = std::move(handler); }
   void open_window(const WindowSettings& settings, const WindowIcon& icon) override;
   void run() override;
@@ -143,7 +145,8 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const std::string_view uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string_view uri =
+      webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // Links, redirects and scripts may move the view only within the own origin; empty
   // frames the page makes itself stay allowed.
   if (is_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc") return FALSE;
@@ -163,9 +166,9 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
   const std::string own_pages = std::string(OWN_ORIGIN) + "/*";
   const char* allow_list[] = {own_pages.c_str(), nullptr};
   for (const std::string& source : start_scripts_) {
-    WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }
@@ -178,7 +181,8 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
   // Composite on the GPU only for content that asks for it: the workbench's plain page then
   // draws without a compositing layer tree, which keeps the web process markedly smaller.
-  webkit_settings_set_hardware_acceleration_policy(web_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+  webkit_settings_set_hardware_acceleration_policy(web_settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* state = new WindowState{this, window, view, content.get()};
@@ -218,9 +222,9 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
   if (settings.maximized) gtk_window_maximize(gtk_window);
   if (settings.fullscreen) gtk_window_fullscreen(gtk_window);
   if (!icon.rgba.empty()) {
-    GObjectPtr<GdkPixbuf> pixbuf = adopt(gdk_pixbuf_new_from_data(
-        icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4,
-        nullptr, nullptr));
+    GObjectPtr<GdkPixbuf> pixbuf =
+        adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                       icon.height, icon.width * 4, nullptr, nullptr));
     gtk_window_set_icon(gtk_window, pixbuf.get());
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

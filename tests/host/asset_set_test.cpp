@@ -31,7 +31,8 @@ TEST(EmbeddedAssets, EveryFileOfTheBuildFolderIsEmbeddedByteForByte) {
     const std::string key = "/" + std::filesystem::relative(item.path(), dist).generic_string();
     on_disk.insert(key);
     std::ifstream in(item.path(), std::ios::binary);
-    const std::string expected{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string expected{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
     EXPECT_EQ(text_of(set.read(key)), expected) << key;
   }
   std::set<std::string> embedded;
@@ -62,8 +63,8 @@ TEST(AssetSet, IdenticalFilesShareOneStreamAndBothReadWhole) {
 TEST(AssetSet, LookupIsByExactKey) {
   const AssetFixture fixture({{"/index.html", "skeleton"}, {"/assets/a.js", "a"}});
   const AssetSet set = fixture.set();
-  for (const char* missing : {"/index", "/index.html/", "index.html", "/INDEX.HTML", "/assets",
-                              "/assets/", "", "/"}) {
+  for (const char* missing :
+       {"/index", "/index.html/", "index.html", "/INDEX.HTML", "/assets", "/assets/", "", "/"}) {
     EXPECT_FALSE(set.read(missing).has_value()) << missing;
   }
   EXPECT_EQ(text_of(set.read("/assets/a.js")), "a");
@@ -105,7 +106,8 @@ TEST(AssetSet, CorruptOrMislabelledStreamsAreRefused) {
 }
 
 TEST(Packer, CollectsEveryFileBelowTheFolderWithSlashKeys) {
-  const auto root = std::filesystem::temp_directory_path() / ("korvane-pack-" + std::to_string(::getpid()));
+  const auto root =
+      std::filesystem::temp_directory_path() / ("korvane-pack-" + std::to_string(::getpid()));
   std::filesystem::create_directories(root / "assets" / "deep");
   std::ofstream(root / "index.html") << "<html>";
   std::ofstream(root / "assets" / "deep" / "x.js") << "x";

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "commands.h"
-
 #include <chrono>
 #include <future>
+
+#include "commands.h"
 
 namespace korvane::host {
 namespace {
@@ -21,7 +21,9 @@ class RecordingReply : public CallReply {
  public:
   explicit RecordingReply(Answer& answer) : answer_(answer) {}
   void resolve(std::string json) override { ++answer_.resolves, answer_.text = std::move(json); }
-  void reject(std::string message) override { ++answer_.rejects, answer_.text = std::move(message); }
+  void reject(std::string message) override {
+    ++answer_.rejects, answer_.text = std::move(message);
+  }
 
  private:
   Answer& answer_;
@@ -54,7 +56,8 @@ TEST(CommandDispatch, UnknownNamesRejectWithCommandNotFound) {
       {"Native_http_fetch", "Command Native_http_fetch not found"},
       {"native_http_fetch ", "Command native_http_fetch  not found"},
       {"native-http-fetch", "Command native-http-fetch not found"},
-      {std::string("native_http_fetch\0", 18), std::string("Command native_http_fetch\0 not found", 36)},
+      {std::string("native_http_fetch\0", 18),
+       std::string("Command native_http_fetch\0 not found", 36)},
   };
   for (const auto& [name, message] : cases) {
     const Answer answer = call(dispatch, name);

@@ -85,12 +85,16 @@ TEST(ContentType, BinarySignaturesWinOverTheExtension) {
       {"x.js", bytes({0x1F, 0x8B, 8}), "application/gzip"},
       {"x.js", std::string(257, ' ') + "ustar", "application/x-tar"},
       {"x.js", "%PDF-1.7", "application/pdf"},
-      {"x.js", bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}), "application/x-ole-storage"},
+      {"x.js", bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}),
+       "application/x-ole-storage"},
       {"x.js", "wOF2....", "font/woff2"},
       {"x.js", "wOFF....", "font/woff"},
       {"x.js", bytes({0, 1, 0, 0, 0}), "font/ttf"},
       {"x.js", "OTTO", "font/otf"},
-      {"x.js", "\x7F" "ELF\x02", "application/x-executable"},
+      {"x.js",
+       "\x7F"
+       "ELF\x02",
+       "application/x-executable"},
       {"x.js", "MZ\x90\0"s, "application/vnd.microsoft.portable-executable"},
       {"x.js", bytes({0, 'a', 's', 'm', 1}), "application/wasm"},
   };

@@ -13,7 +13,8 @@ TEST(HostConfig, IdentifiesTheApplication) {
   EXPECT_EQ(config.product_name, "korvane-ui");
   EXPECT_EQ(config.version, "1.2.1");
   EXPECT_EQ(config.identifier, "com.korvane.ui");
-  EXPECT_EQ(config.description, "Korvane DB \xE2\x80\x93 Desktop workbench for Weaviate vector database");
+  EXPECT_EQ(config.description,
+            "Korvane DB \xE2\x80\x93 Desktop workbench for Weaviate vector database");
   EXPECT_TRUE(config.authors.empty());
   EXPECT_FALSE(config.content_security_policy.has_value());
 }
@@ -46,11 +47,10 @@ TEST(HostConfig, GrantsTheDefaultSetsToTheMainWindowOnItsOwnOrigin) {
   EXPECT_EQ(grant.windows, std::vector<std::string_view>{"main"});
   EXPECT_TRUE(grant.own_origin_only);
   const std::set<std::string_view> permissions(grant.permissions.begin(), grant.permissions.end());
-  EXPECT_EQ(permissions, (std::set<std::string_view>{"app:default", "event:default",
-                                                      "window:default", "webview:default",
-                                                      "path:default", "image:default",
-                                                      "menu:default", "tray:default",
-                                                      "resources:default"}));
+  EXPECT_EQ(permissions,
+            (std::set<std::string_view>{"app:default", "event:default", "window:default",
+                                        "webview:default", "path:default", "image:default",
+                                        "menu:default", "tray:default", "resources:default"}));
 }
 
 TEST(WindowIcon, IsAnOpaque32PixelRenderingOfTheLogo) {

@@ -14,7 +14,8 @@ const std::string kSkeleton =
     "<!doctype html>\n<html lang=\"en\"><head><title>Korvane DB</title></head>"
     "<body><div id=\"root\"></div></body></html>\n";
 const std::string kScript = "import{h as e}from\"./core-Xy_z-123.js\";console.log(e)";
-const std::string kCore = "function n(i,o){return window.__KORVANE_HOST__.invoke(i,o)}export{n as invoke}";
+const std::string kCore =
+    "function n(i,o){return window.__KORVANE_HOST__.invoke(i,o)}export{n as invoke}";
 const std::string kStyle = ":root{--accent:#0f766e}";
 const std::string kLogo = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect/></svg>";
 const std::string kFavicon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle/></svg>";
@@ -38,8 +39,12 @@ const AssetFixture& page() {
       {"/data.json", "{\"a\":1}"},
       {"/notes.txt", kNotes},
       {"/a b.txt", "space"},
-      {"/\xC3\xBC" "ber.txt", "umlaut"},
-      {"/\xEF\xBF\xBD" "bad.txt", "replaced"},
+      {"/\xC3\xBC"
+       "ber.txt",
+       "umlaut"},
+      {"/\xEF\xBF\xBD"
+       "bad.txt",
+       "replaced"},
   });
   return fixture;
 }
@@ -69,20 +74,21 @@ const std::string kJson = "{\"a\":1}";
 INSTANTIATE_TEST_SUITE_P(
     PagePaths, ResolveAssetTest,
     ::testing::Values(
-        Case{"root", "/", &kSkeleton, "text/html"},
-        Case{"empty", "", &kSkeleton, "text/html"},
+        Case{"root", "/", &kSkeleton, "text/html"}, Case{"empty", "", &kSkeleton, "text/html"},
         Case{"index", "/index.html", &kSkeleton, "text/html"},
         Case{"base_path", "/korvane-ui/", &kSkeleton, "text/html"},
         Case{"base_path_without_slash", "/korvane-ui", &kSkeleton, "text/html"},
         Case{"base_path_index", "/korvane-ui/index.html", &kSkeleton, "text/html"},
         Case{"index_trailing_slash", "/korvane-ui/index.html/", &kSkeleton, "text/html"},
-        Case{"script_under_base", "/korvane-ui/assets/index-AbCd1234.js", &kScript, "text/javascript"},
+        Case{"script_under_base", "/korvane-ui/assets/index-AbCd1234.js", &kScript,
+             "text/javascript"},
         Case{"script_without_base", "/assets/index-AbCd1234.js", &kScript, "text/javascript"},
         Case{"style", "/korvane-ui/assets/index-AbCd1234.css", &kStyle, "text/css"},
         Case{"core_module", "/korvane-ui/assets/core-Xy_z-123.js", &kCore, "text/javascript"},
         Case{"icon_under_base", "/korvane-ui/favicon.svg", &kFavicon, "image/svg+xml"},
         Case{"icon_without_base", "/favicon.svg", &kFavicon, "image/svg+xml"},
-        Case{"logo_relative_to_skeleton", "/korvane-ui/korvane-db-logo.svg", &kLogo, "image/svg+xml"},
+        Case{"logo_relative_to_skeleton", "/korvane-ui/korvane-db-logo.svg", &kLogo,
+             "image/svg+xml"},
         Case{"logo_copy_in_assets", "/assets/korvane-db-logo.svg", &kLogo, "image/svg+xml"},
         Case{"missing_script_gets_skeleton", "/korvane-ui/assets/index-00000000.js", &kSkeleton,
              "text/html"},
@@ -118,9 +124,10 @@ TEST(ResolveAsset, WithoutASkeletonAnswers500NamingTheRequestedPath) {
     std::string path;
     std::string body;
   };
-  for (const Expectation& e : {Expectation{"/korvane-ui/missing.js?x", "asset not found: missing.js"},
-                               Expectation{"/", "asset not found: index.html"},
-                               Expectation{"/%C3%BC", "asset not found: \xC3\xBC"}}) {
+  for (const Expectation& e :
+       {Expectation{"/korvane-ui/missing.js?x", "asset not found: missing.js"},
+        Expectation{"/", "asset not found: index.html"},
+        Expectation{"/%C3%BC", "asset not found: \xC3\xBC"}}) {
     const AssetResponse response = resolve_asset(e.path, no_skeleton.set());
     EXPECT_EQ(response.status, 500) << e.path;
     EXPECT_EQ(response.content_type, "text/plain") << e.path;

@@ -43,7 +43,10 @@ ChildRun run_without_display(const std::string& program) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
-    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=")) continue;
+    if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
+        entry.starts_with("ASAN_OPTIONS=")) {
+      continue;
+    }
     env_text.push_back(entry);
   }
   env_text.push_back("ASAN_OPTIONS=detect_leaks=0");  // GTK keeps its one-time allocations

@@ -32,12 +32,14 @@ TEST(RepairUtf8, ReplacesEachMaximalInvalidSubpart) {
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
       {"\xFF", kFffd},
       {"a\x80z", "a" + kFffd + "z"},
-      {"\xC0\x80", kFffd + kFffd},                   // overlong
-      {"\xE0\x80\x80", kFffd + kFffd + kFffd},       // overlong three-byte form
-      {"\xED\xA0\x80", kFffd + kFffd + kFffd},       // surrogate
+      {"\xC0\x80", kFffd + kFffd},                          // overlong
+      {"\xE0\x80\x80", kFffd + kFffd + kFffd},              // overlong three-byte form
+      {"\xED\xA0\x80", kFffd + kFffd + kFffd},              // surrogate
       {"\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},  // beyond U+10FFFF
-      {"\xE2\x82", kFffd},                           // cut short at the end
-      {"\xF0\x9F\x98" "a", kFffd + "a"},             // cut short before ASCII
+      {"\xE2\x82", kFffd},                                  // cut short at the end
+      {"\xF0\x9F\x98"
+       "a",
+       kFffd + "a"},  // cut short before ASCII
       {"\xE2\x82\xC3\xBC", kFffd + "\xC3\xBC"},
       {"\xF5\x80", kFffd + kFffd},
   };

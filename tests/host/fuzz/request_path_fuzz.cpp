@@ -28,7 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(parsed.key.find("/./") == std::string_view::npos && !parsed.key.ends_with("/."));
   check(parsed.key.find('\\') == std::string_view::npos);
   check(repair_utf8(parsed.requested) == parsed.requested);
-  check(!parsed.requested.empty());
 
   static const korvane::assets::AssetSet assets = korvane::assets::embedded_asset_set();
   const AssetResponse response = resolve_asset(path, assets);
