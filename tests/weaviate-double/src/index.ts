@@ -6,6 +6,7 @@ import { addGraphqlRoutes } from "./api/graphql.js";
 import { addMiscRoutes } from "./api/misc.js";
 import { addObjectRoutes } from "./api/objects.js";
 import { addRestSearchRoutes } from "./api/restSearch.js";
+import { addReferenceRoutes } from "./api/references.js";
 import { addSchemaRoutes } from "./api/schema.js";
 import { DoubleContext } from "./context.js";
 import { FaultQueue, RequestLog, parseFault } from "./control.js";
@@ -44,6 +45,7 @@ export function buildRouter(): Router<DoubleContext> {
   addSchemaRoutes(router);
   addObjectRoutes(router);
   addBatchRoutes(router);
+  addReferenceRoutes(router);
   addGraphqlRoutes(router);
   addRestSearchRoutes(router);
   return router;

@@ -7,7 +7,9 @@ import { SEED, call, data, gql, useDouble, type Answer } from "./helpers.js";
 
 const double = useDouble({ graphql: false });
 
-const search = (collection: string, type: string, body: unknown) => call(double(), "POST", `/v1/search/${collection}/${type}`, body);
+// A text body goes out as it is, still declared as JSON.
+const search = (collection: string, type: string, body: unknown) =>
+  call(double(), "POST", `/v1/search/${collection}/${type}`, body, typeof body === "string" ? { "Content-Type": "application/json" } : {});
 const setGraphql = (enabled: boolean) => call(double(), "POST", "/__double/graphql", { enabled });
 
 interface Result {
