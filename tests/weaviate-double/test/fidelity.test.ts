@@ -81,6 +81,27 @@ describe("weaviate-ts-client against the double", () => {
     expect(after.objects?.length).toBe(3);
   });
 
+  it("adds references one by one and in a batch", async () => {
+    const c = client(double().port);
+    const author = "56affa3b-ea4d-54d4-917f-dd6e3d8da994";
+    const article = "0e71cd4e-b01a-55e2-aa65-2ae2c79e722c";
+    await c.data
+      .referenceCreator()
+      .withClassName("Author")
+      .withId(author)
+      .withReferenceProperty("articles")
+      .withReference(c.data.referencePayloadBuilder().withClassName("Article").withId(article).payload())
+      .do();
+    const batch = await c.batch
+      .referencesBatcher()
+      .withReference({ from: `weaviate://localhost/Author/${author}/articles`, to: `weaviate://localhost/Article/021be312-e429-5a51-bd65-f513eecbb2c8` })
+      .do();
+    expect(batch[0].result?.status).toBe("SUCCESS");
+    const read = await c.data.getterById().withClassName("Author").withId(author).do();
+    const beacons = (read.properties as { articles: Array<{ beacon: string }> }).articles.map((r) => r.beacon);
+    expect(beacons).toContain(`weaviate://localhost/Article/${article}`);
+  });
+
   it("creates and replaces a single object", async () => {
     const c = client(double().port);
     const created = await c.data.creator().withClassName("Note").withProperties({ text: "from the client", priority: 1 }).do();

@@ -109,6 +109,16 @@ describe("GraphQL answers and request errors", () => {
     expect([a.status, a.json]).toEqual([status, json]);
   });
 
+  it("answers a GraphQL batch with one answer per query", async () => {
+    const a = await call(double(), "POST", "/v1/graphql/batch", [{ query: "{ Get { Note(limit: 1) { text } } }" }, { query: "" }, { query: "{ Get { Nope { x } } }" }]);
+    expect(a.status).toBe(200);
+    const answers = a.json as Array<{ data?: unknown; errors?: Array<{ message: string }> }>;
+    expect(answers[0].data).toEqual({ Get: { Note: [{ text: expect.any(String) }] } });
+    expect(answers[1]).toEqual({ errors: [{ message: "query cannot be empty" }] });
+    expect(answers[2].errors?.[0].message).toBe('Cannot query field "Nope" on type "GetObjectsObj". Did you mean "Note"?');
+    expect((await call(double(), "POST", "/v1/graphql/batch", [])).status).toBe(422);
+  });
+
   it("answers 422 when no class can be queried", async () => {
     for (const c of ["Article", "Author", "Note", "Product", "Ticket"]) await call(double(), "DELETE", `/v1/schema/${c}`);
     const a = await gql(double(), "{ Get { Draft { _additional { id } } } }");

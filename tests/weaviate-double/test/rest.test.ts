@@ -428,3 +428,38 @@ describe("authentication", () => {
     });
   });
 });
+
+describe("references and validation", () => {
+  const double = useDouble();
+  const AUTHOR = "56affa3b-ea4d-54d4-917f-dd6e3d8da994";
+  const refsOf = async () => ((await call(double(), "GET", `/v1/objects/Author/${AUTHOR}`)).json as { properties: { articles: Array<{ beacon: string }> } }).properties.articles.map((r) => r.beacon);
+
+  it("adds, replaces and deletes one reference, completing a class-less beacon", async () => {
+    const before = await refsOf();
+    const added = await call(double(), "POST", `/v1/objects/Author/${AUTHOR}/references/articles`, { beacon: `weaviate://localhost/${SEED.rocketsArticle}` });
+    expect([added.status, added.text]).toEqual([200, ""]);
+    expect(await refsOf()).toEqual([...before, `weaviate://localhost/Article/${SEED.rocketsArticle}`]);
+    await call(double(), "DELETE", `/v1/objects/Author/${AUTHOR}/references/articles`, { beacon: `weaviate://localhost/Article/${SEED.rocketsArticle}` });
+    expect(await refsOf()).toEqual(before);
+    await call(double(), "PUT", `/v1/objects/Author/${AUTHOR}/references/articles`, [{ beacon: `weaviate://localhost/Article/${SEED.robotsArticle}` }]);
+    expect(await refsOf()).toEqual([`weaviate://localhost/Article/${SEED.robotsArticle}`]);
+  });
+
+  it("imports a reference batch with one result per reference", async () => {
+    const a = await call(double(), "POST", "/v1/batch/references", [
+      { from: `weaviate://localhost/Author/${AUTHOR}/articles`, to: `weaviate://localhost/Article/${SEED.rocketsArticle}` },
+      { from: `weaviate://localhost/Author/${MISSING}/articles`, to: `weaviate://localhost/Article/${SEED.rocketsArticle}` },
+      { from: "nonsense", to: "x" },
+    ]);
+    expect((a.json as Array<{ result: { status: string } }>).map((r) => r.result.status)).toEqual(["SUCCESS", "FAILED", "FAILED"]);
+    expect(await refsOf()).toContain(`weaviate://localhost/Article/${SEED.rocketsArticle}`);
+  });
+
+  table(double, [
+    { name: "reference on a missing object", method: "POST", path: `/v1/objects/Author/${MISSING}/references/articles`, body: JSON.stringify({ beacon: `weaviate://localhost/Article/${SEED.robotsArticle}` }), status: 404 },
+    { name: "reference on a plain property", method: "POST", path: `/v1/objects/Author/${AUTHOR}/references/name`, body: JSON.stringify({ beacon: `weaviate://localhost/Article/${SEED.robotsArticle}` }), status: 422, text: err("property 'name' of class 'Author' is not a reference property") },
+    { name: "validating a good object", method: "POST", path: "/v1/objects/validate", body: '{"class":"Note","properties":{"text":"x"}}', status: 200 },
+    { name: "validating a wrong type", method: "POST", path: "/v1/objects/validate", body: '{"class":"Note","properties":{"pinned":"x"}}', status: 422, text: err("invalid object: invalid boolean property 'pinned' on class 'Note': not a bool, but string") },
+    { name: "validating an unknown property (no auto-schema)", method: "POST", path: "/v1/objects/validate", body: '{"class":"Note","properties":{"colour":"x"}}', status: 422, text: err("invalid object: no such prop with name 'colour' found in class 'Note' in the schema. Check your schema files for which properties in this class are available") },
+  ]);
+});

@@ -2,6 +2,7 @@
 
 import { DoubleContext } from "../context.js";
 import { JsonValue, goTypeName, toPlain } from "../json/decode.js";
+import { T } from "../json/bind.js";
 import { GraphQLQueryModel } from "../json/models.js";
 import { Reply, errorList, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
@@ -26,22 +27,46 @@ export function runGraphql(ctx: DoubleContext, query: string, variables: Record<
   return new Executor(schema, ctx, doc, query).run(variables, operationName);
 }
 
-function graphql(req: DoubleRequest, ctx: DoubleContext): Reply {
-  const body = bindBody<{ query?: string; operationName?: string; variables?: JsonValue }>(req, GraphQLQueryModel, true);
-  if (!body.ok) return body.reply;
-  if (!ctx.graphqlEnabled) return errorList(422, "graphql api is disabled");
-  const { query, operationName, variables } = body.value ?? {};
-  if (!query) return errorList(422, "query cannot be empty");
+type GraphQLBody = { query?: string; operationName?: string; variables?: JsonValue };
+
+/** The answer to one query, or the request-level problem that Weaviate reports for it. */
+function answer(ctx: DoubleContext, body: GraphQLBody): { ok: true; value: unknown } | { ok: false; message: string } {
+  const { query, operationName, variables } = body;
+  if (!query) return { ok: false, message: "query cannot be empty" };
   if (variables !== undefined && goTypeName(variables) !== "map[string]interface {}") {
-    return errorList(422, `variables must be a JSON object, got ${goTypeName(variables)}`);
+    return { ok: false, message: `variables must be a JSON object, got ${goTypeName(variables)}` };
   }
   if (!new GraphQLSchema(ctx.db).usable) {
-    return errorList(422, "no graphql provider present, this is most likely because no schema is present. Import a schema first!");
+    return { ok: false, message: "no graphql provider present, this is most likely because no schema is present. Import a schema first!" };
   }
   const vars = variables === undefined ? undefined : (toPlain(variables) as Record<string, unknown>);
-  return jsonReply(200, runGraphql(ctx, query, vars, operationName || undefined));
+  return { ok: true, value: runGraphql(ctx, query, vars, operationName || undefined) };
+}
+
+function graphql(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<GraphQLBody>(req, GraphQLQueryModel, true);
+  if (!body.ok) return body.reply;
+  if (!ctx.graphqlEnabled) return errorList(422, "graphql api is disabled");
+  const result = answer(ctx, body.value ?? {});
+  return result.ok ? jsonReply(200, result.value) : errorList(422, result.message);
+}
+
+/** POST /v1/graphql/batch: a list of queries, one answer each; request-level problems become errors in place. */
+function graphqlBatch(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bindBody<Array<GraphQLBody | null>>(req, T.slice(GraphQLQueryModel, "models.GraphQLQueries"), true);
+  if (!body.ok) return body.reply;
+  if (!ctx.graphqlEnabled) return errorList(422, "graphql api is disabled");
+  const list = body.value ?? [];
+  if (!list.length) return jsonReply(422, {});
+  return jsonReply(
+    200,
+    list.map((q) => {
+      const result = answer(ctx, q ?? {});
+      return result.ok ? result.value : { errors: [{ message: result.message }] };
+    }),
+  );
 }
 
 export function addGraphqlRoutes(router: Router<DoubleContext>): void {
-  router.add("POST", "/v1/graphql", graphql);
+  router.add("POST", "/v1/graphql", graphql).add("POST", "/v1/graphql/batch", graphqlBatch);
 }

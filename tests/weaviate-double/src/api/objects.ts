@@ -205,6 +205,24 @@ function createObject(req: DoubleRequest, ctx: DoubleContext): Reply {
   }
 }
 
+/** POST /v1/objects/validate: the checks of a create, without auto-schema and without storing. */
+function validateObject(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const body = bodyObject(req, true);
+  if (!body.ok) return body.reply;
+  const input = body.value ?? {};
+  const name = upperFirst(input.class ?? "");
+  if (!name) return errorList(422, "invalid object: the given class is empty");
+  const state = ctx.db.get(name);
+  if (!state) return errorList(422, `invalid object: class "${name}" not found in schema`);
+  try {
+    prepareProperties(structuredClone(state.def), (input.properties ?? {}) as Record<string, unknown>, { autoSchema: false, now: new Date() });
+  } catch (e) {
+    if (e instanceof ValueError) return errorList(422, `invalid object: ${e.message}`);
+    throw e;
+  }
+  return emptyReply(200);
+}
+
 function findForRead(req: DoubleRequest, ctx: DoubleContext, id: string, tenant: string | undefined): Parsed<{ state: ClassState; obj: StoredObject } | null> {
   const state = ctx.db.get(req.params.className);
   if (!state) return { ok: true, value: null };
@@ -337,6 +355,7 @@ export function addObjectRoutes(router: Router<DoubleContext>): void {
   router
     .add("GET", "/v1/objects", listObjects)
     .add("POST", "/v1/objects", createObject)
+    .add("POST", "/v1/objects/validate", validateObject)
     .add("GET", "/v1/objects/{className}/{id}", getObject)
     .add("HEAD", "/v1/objects/{className}/{id}", getObject)
     .add("PATCH", "/v1/objects/{className}/{id}", (req, ctx) => patchObject(req, ctx))
