@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -166,6 +167,7 @@ void big_body() {
 }  // namespace
 
 int main() {
+  std::signal(SIGPIPE, SIG_IGN);
   for (const auto& name : proxy_variables()) ::unsetenv(name.c_str());
   curl_global_init(CURL_GLOBAL_DEFAULT);
   round_trip();
