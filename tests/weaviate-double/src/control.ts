@@ -28,6 +28,8 @@ export interface LoggedRequest {
 
 const MAX_LOGGED_BODY = 1024 * 1024;
 const MAX_LOG_ENTRIES = 10000;
+/** Bodies kept in the log at most; the oldest entries go first. */
+const MAX_LOG_BYTES = 64 * 1024 * 1024;
 const MAX_DELAY_MS = 10 * 60 * 1000;
 const MAX_BODY_SIZE = 256 * 1024 * 1024;
 
@@ -59,6 +61,7 @@ export class FaultQueue {
 
 export class RequestLog {
   private entries: LoggedRequest[] = [];
+  private bytes = 0;
 
   record(method: string, path: string, headers: Record<string, string>, body: Buffer | null): void {
     const entry: LoggedRequest = { method, path, headers, body: null };
@@ -69,13 +72,17 @@ export class RequestLog {
       } else entry.body = body.toString("utf8");
     }
     this.entries.push(entry);
-    if (this.entries.length > MAX_LOG_ENTRIES) this.entries.shift();
+    this.bytes += entry.body?.length ?? 0;
+    while (this.entries.length > 1 && (this.entries.length > MAX_LOG_ENTRIES || this.bytes > MAX_LOG_BYTES)) {
+      this.bytes -= this.entries.shift()!.body?.length ?? 0;
+    }
   }
   list(): LoggedRequest[] {
     return this.entries;
   }
   clear(): void {
     this.entries = [];
+    this.bytes = 0;
   }
 }
 

@@ -62,9 +62,9 @@ function compatible(type: string, key: ValueKey): boolean {
   const k = key.replace(/Array$/, "") as ValueKey;
   if (base === "text" || base === "uuid" || base === "blob") return k === "valueText" || k === "valueString";
   if (base === "int") return k === "valueInt";
-  if (base === "number") return k === "valueNumber" || k === "valueInt";
+  if (base === "number") return k === "valueNumber";
   if (base === "boolean") return k === "valueBoolean";
-  if (base === "date") return k === "valueDate" || k === "valueText" || k === "valueString";
+  if (base === "date") return k === "valueDate";
   if (base === "geoCoordinates") return k === "valueGeoRange";
   return k === "valueText" || k === "valueString";
 }
