@@ -111,7 +111,7 @@ export function parseFault(body: Buffer | null): Fault | string {
   for (const [name, min, max] of [
     ["times", 1, 1000000],
     ["delayMs", 0, MAX_DELAY_MS],
-    ["status", 100, 999],
+    ["status", 200, 999],
     ["bodySize", 0, MAX_BODY_SIZE],
   ] as const) {
     const r = int(name, min, max);
@@ -123,6 +123,7 @@ export function parseFault(body: Buffer | null): Fault | string {
     if (x === undefined) continue;
     if (typeof x !== "string") return `"${name}" must be a string`;
     if (name !== "body" && /[\r\n]/.test(x)) return `"${name}" must not contain line breaks`;
+    if (name !== "body" && !/^[\t\x20-\x7e]*$/.test(x)) return `"${name}" must be printable ASCII`;
     f[name] = x;
   }
   if (v.drop !== undefined) {

@@ -247,6 +247,8 @@ describe("control API", () => {
     [{ path: "/v1", drop: "sideways" }, '"drop" must be "before-head" or "after-head"'],
     [{ path: "/v1", reason: "a\r\nX-Evil: 1" }, '"reason" must not contain line breaks'],
     [{ path: "/v1", colour: "red" }, 'unknown member "colour"'],
+    [{ path: "/v1", status: 101 }, '"status" must be an integer from 200 to 999'],
+    [{ path: "/v1", reason: "Tée" }, '"reason" must be printable ASCII'],
   ])("refuses the fault %j", async (fault, message) => {
     const a = await call(double(), "POST", "/__double/faults", fault);
     expect([a.status, a.json]).toEqual([400, { error: message }]);
