@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 DEBIAN_PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
-  libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libgtest-dev
+  libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libgtest-dev
   ca-certificates openssl
   xvfb xauth chromium tinyproxy librsvg2-bin imagemagick
   dpkg-dev file
