@@ -25,17 +25,28 @@ export class GraphQLSyntaxError extends Error {
   }
 }
 
+// Line starts of the last document located in, so that a query with many errors is scanned once.
+let lineCache: { body: string; starts: number[] } | undefined;
+
 /** Line and column (both from 1) of a character position. */
 export function locate(body: string, position: number): SourceLocation {
-  let line = 1;
-  let lineStart = 0;
-  const re = /\r\n|[\n\r]/g;
-  let m: RegExpExecArray | null;
-  while ((m = re.exec(body)) && m.index < position) {
-    line++;
-    lineStart = m.index + m[0].length;
+  if (lineCache?.body !== body) {
+    const starts = [0];
+    const re = /\r\n|[\n\r]/g;
+    let m: RegExpExecArray | null;
+    while ((m = re.exec(body))) starts.push(m.index + m[0].length);
+    lineCache = { body, starts };
   }
-  return { line, column: position + 1 - lineStart };
+  const starts = lineCache.starts;
+  let lo = 0;
+  let hi = starts.length - 1;
+  // The last line start at or before the position (a break counts for the line it ends).
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= position) lo = mid;
+    else hi = mid - 1;
+  }
+  return { line: lo + 1, column: position + 1 - starts[lo] };
 }
 
 function printLine(line: string): string {
