@@ -66,6 +66,7 @@ export function WorkbenchApp() {
   const [graphqlResult, setGraphqlResult] = useState(INITIAL_STATE.graphqlResult);
   const [graphqlRunning, setGraphqlRunning] = useState(INITIAL_STATE.graphqlRunning);
   const [graphqlError, setGraphqlError] = useState(INITIAL_STATE.graphqlError);
+  const [graphqlOffFor, setGraphqlOffFor] = useState(INITIAL_STATE.graphqlOffFor);
   // Insert tab
   const [insertPayload, setInsertPayload] = useState(INITIAL_STATE.insertPayload);
   const [insertMode, setInsertMode] = useState(INITIAL_STATE.insertMode);
@@ -94,7 +95,7 @@ export function WorkbenchApp() {
     schema, selectedClassName, activeTab, connecting, connectionError,
     objects, objectsLoading, objectsError, resultLimit, searchMode, searchText, certainty,
     editingObjectId, editPayload, savingEdit, editError, pendingDeleteId, deleting,
-    graphqlQuery, graphqlResult, graphqlRunning, graphqlError,
+    graphqlQuery, graphqlResult, graphqlRunning, graphqlError, graphqlOffFor,
     insertPayload, insertMode, importFileName, insertSubmitting, insertResult, insertError,
     classes, visibleClasses, currentClass, isCluster, baseUrl, endpointHost, authHeaders,
   };
@@ -108,7 +109,7 @@ export function WorkbenchApp() {
       setSchema, setSelectedClassName, setActiveTab, setConnecting, setConnectionError,
       setObjects, setObjectsLoading, setObjectsError, setResultLimit, setSearchMode, setSearchText, setCertainty,
       setEditingObjectId, setEditPayload, setSavingEdit, setEditError, setPendingDeleteId, setDeleting,
-      setGraphqlQuery, setGraphqlResult, setGraphqlRunning, setGraphqlError,
+      setGraphqlQuery, setGraphqlResult, setGraphqlRunning, setGraphqlError, setGraphqlOffFor,
       setInsertPayload, setInsertMode, setImportFileName, setInsertSubmitting, setInsertResult, setInsertError,
     }),
     [],

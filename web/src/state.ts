@@ -26,6 +26,7 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   graphqlResult: undefined,
   graphqlRunning: false,
   graphqlError: "",
+  graphqlOffFor: null,
   connecting: false,
   connectionError: "",
   insertPayload: "",

@@ -41,6 +41,8 @@ export interface WorkbenchState {
   graphqlResult: JsonValue | undefined;
   graphqlRunning: boolean;
   graphqlError: string;
+  // The schema document of the connection on which a search found GraphQL switched off, else null.
+  graphqlOffFor: SchemaDocument | null;
   connecting: boolean;
   connectionError: string;
   insertPayload: string;

@@ -13,6 +13,8 @@ import {
   type SearchPlan,
 } from "../logic/searchQuery";
 import { editPayloadFor, mergeObjectProperties, objectListUrl, objectUrl, withoutObject } from "../logic/objectCards";
+import { ensureGraphqlAnswered } from "../logic/searchApi";
+import { createSearchRoads } from "./searchRoads";
 
 export interface ObjectsActions {
   // Lists the objects of a class (by default the current one); a click on the Objects tab runs it.
@@ -30,6 +32,7 @@ export interface ObjectsActions {
 
 export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const { set } = ctx;
+  const roads = createSearchRoads(ctx);
 
   function currentClassName(): string {
     const { currentClass } = ctx.get();
@@ -60,7 +63,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   // The GraphQL road of a search: the Get query, and the objects of its answer.
   async function searchThroughGraphql(plan: SearchPlan): Promise<ObjectRecord[]> {
     const { baseUrl, authHeaders } = ctx.get();
-    const response = ensureOk(
+    const response = await ensureGraphqlAnswered(
       await ctx.fetch(baseUrl + "/v1/graphql", {
         method: "POST",
         headers: { "Content-Type": "application/json", ...authHeaders },
@@ -90,7 +93,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setObjectsError("");
     set.setObjects([]);
     try {
-      set.setObjects(await searchThroughGraphql(plan));
+      set.setObjects(await roads.search(plan, searchThroughGraphql));
     } catch (failure) {
       set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {

@@ -3,12 +3,15 @@
 import type { JsonValue } from "../types";
 import type { WorkbenchView } from "../view";
 import { graphqlResultText } from "../logic/graphqlResult";
+import { GRAPHQL_OFF_NOTE, graphqlKnownOff } from "../logic/searchApi";
 
 export interface GraphqlPanelProps {
   query: string;
   result: JsonValue | undefined;
   running: boolean;
   error: string;
+  // A search of this connection found GraphQL switched off.
+  graphqlOff: boolean;
   setQuery(text: string): void;
   runQuery(): void;
 }
@@ -19,6 +22,7 @@ export function graphqlPanelProps(view: WorkbenchView): GraphqlPanelProps {
     result: view.graphqlResult,
     running: view.graphqlRunning,
     error: view.graphqlError,
+    graphqlOff: graphqlKnownOff(view),
     setQuery: view.set.setGraphqlQuery,
     runQuery: () => void view.actions.runGraphqlQuery(),
   };
@@ -34,6 +38,7 @@ export function GraphqlPanel(props: GraphqlPanelProps) {
             {props.running ? "Running..." : "Run query"}
           </button>
         </div>
+        {props.graphqlOff && <p class="hint">{GRAPHQL_OFF_NOTE}</p>}
         {/* Query text is code: no spelling marks, no automatic capitals or corrections. */}
         <textarea
           aria-labelledby="graphql-query-title"

@@ -1,0 +1,99 @@
+// Which search API a server offers, told from how it refuses: GraphQL switched off (Weaviate Cloud
+// clusters, newer self-hosted releases), and the REST Search API absent or switched off (older servers).
+// Always judged on the message; a status alone also has other causes (an empty query is a 422 too).
+import type { SchemaDocument } from "../types";
+import { ensureOk } from "./failure";
+
+export const NO_SEARCH_API_MESSAGE =
+  "This server offers no search API the workbench can use: GraphQL is switched off and the REST Search API is not available.";
+
+export const GRAPHQL_OFF_NOTE =
+  "This server has GraphQL switched off. The Objects tab searches through the REST Search API.";
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+// The messages of an error body: {"error":[{"message":...}]} from Weaviate's handlers, or
+// {"code":...,"message":...} from the API framework in front of them. Anything else has none.
+export function errorMessagesOf(text: string): string[] {
+  let body: unknown;
+  try {
+    body = JSON.parse(text);
+  } catch {
+    return [];
+  }
+  if (!isRecord(body)) return [];
+  const messages: string[] = [];
+  if (typeof body.message === "string") messages.push(body.message);
+  if (Array.isArray(body.error)) {
+    for (const item of body.error) if (isRecord(item) && typeof item.message === "string") messages.push(item.message);
+  }
+  return messages;
+}
+
+const GRAPHQL_OFF: readonly { status: number; matches(message: string): boolean }[] = [
+  { status: 422, matches: (message) => message.includes("graphql api is disabled") },
+  // Namespaced clusters run without GraphQL.
+  { status: 410, matches: (message) => message.includes("graphql api is not supported") },
+  // A release without GraphQL at all has no such route.
+  { status: 404, matches: (message) => /^path \S*\/v1\/graphql was not found$/.test(message) },
+];
+
+export function isGraphqlOffRefusal(status: number, bodyText: string): boolean {
+  const messages = errorMessagesOf(bodyText).map((message) => message.trim().toLowerCase());
+  return GRAPHQL_OFF.some((refusal) => refusal.status === status && messages.some(refusal.matches));
+}
+
+// The route is absent (older releases), or present but switched off.
+export function isRestSearchUnavailable(status: number, bodyText: string): boolean {
+  const messages = errorMessagesOf(bodyText);
+  if (status === 404) return messages.some((message) => /^path \S+ was not found$/.test(message.trim()));
+  if (status === 422) {
+    return messages.some(
+      (message) =>
+        message.includes("EXPERIMENTAL_REST_SEARCH_ENABLED") ||
+        (message.toLowerCase().includes("rest search api") && message.includes("not enabled")),
+    );
+  }
+  return false;
+}
+
+// The body of a refused answer; one that cannot be read tells nothing.
+async function refusalText(response: Response): Promise<string> {
+  try {
+    return await response.text();
+  } catch {
+    return "";
+  }
+}
+
+export class GraphqlOffError extends Error {
+  constructor() {
+    super("GraphQL is switched off on this server");
+  }
+}
+
+// Like ensureOk for the search's GraphQL request, but a refusal because GraphQL is off throws
+// GraphqlOffError, so that the search can go another way.
+export async function ensureGraphqlAnswered(response: Response): Promise<Response> {
+  if (!response.ok && GRAPHQL_OFF.some((refusal) => refusal.status === response.status)) {
+    if (isGraphqlOffRefusal(response.status, await refusalText(response))) throw new GraphqlOffError();
+  }
+  return ensureOk(response);
+}
+
+// Like ensureOk for a REST Search request, but a server without a usable REST Search API gets one
+// clear message instead of a bare status.
+export async function ensureRestSearchAnswered(response: Response): Promise<Response> {
+  if (!response.ok && (response.status === 404 || response.status === 422)) {
+    if (isRestSearchUnavailable(response.status, await refusalText(response))) throw new Error(NO_SEARCH_API_MESSAGE);
+  }
+  return ensureOk(response);
+}
+
+// GraphQL is known to be off on the current connection: a search of this connection found it so. A new
+// connect brings a new schema document, so the knowledge does not outlive its connection.
+export function graphqlKnownOff(state: { graphqlOffFor: SchemaDocument | null; schema: SchemaDocument | null }): boolean {
+  return state.graphqlOffFor !== null && state.graphqlOffFor === state.schema;
+}
