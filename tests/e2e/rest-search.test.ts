@@ -5,7 +5,8 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { LoggedRequest } from "./support/double";
-import { connect, tab } from "./support/workbench";
+import { connect, sel, tab } from "./support/workbench";
+import { CLUSTER_HOST, CLUSTER_KEY } from "./support/cluster";
 import {
   button,
   card,
@@ -292,5 +293,30 @@ describe("where GraphQL answers", () => {
     await searchFor(page, "Keyword", "robot", "/v1/graphql");
     expect(await searchRequests()).toStrictEqual(["POST /v1/graphql", "POST /v1/graphql"]);
     expect(await page.locator(obj.error).count()).toBe(0);
+  });
+});
+
+// A new Weaviate Cloud cluster: GraphQL off from the start, an API key, and the page's requests to the
+// cluster host answered by the double.
+describe("on a cloud cluster created without GraphQL", () => {
+  const cloud = useWorkbenchRig({ apiKey: CLUSTER_KEY, graphql: false });
+
+  it("searches through REST Search with the key in both headers", async () => {
+    const page = await cloud.openWorkbench({ cluster: true });
+    await connect(page, { type: "Cluster", endpoint: CLUSTER_HOST, apiKey: CLUSTER_KEY });
+    expect(await page.locator(sel.connectionError).count()).toBe(0);
+    await chooseClass(page, "Article");
+    await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
+    await searchFor(page, "Semantic", "rockets", "/v1/search/Article/near-text");
+
+    const sent = (await cloud.double.requests()).filter((r) => r.method === "POST");
+    expect(sent.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/search/Article/near-text"]);
+    for (const request of sent) {
+      expect(request.headers.authorization).toBe("Bearer " + CLUSTER_KEY);
+      expect(request.headers["x-weaviate-api-key"]).toBe(CLUSTER_KEY);
+    }
+    expect(await page.locator(obj.error).count()).toBe(0);
+    expect((await cardLabels(page)).length).toBeGreaterThan(0);
+    expect((await cardLabels(page))[0]).toMatch(/^[0-9a-f]{8}…$/);
   });
 });
