@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -49,7 +49,9 @@ std::string curl_get(const std::string& url) {
   return body;
 }
 
-std::string bridge_get(const std::string& url) { return native_http_fetch(request_args(url).dump()).text; }
+std::string bridge_get(const std::string& url) {
+  return native_http_fetch(request_args(url).dump()).text;
+}
 
 long rss_kb(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -89,7 +91,8 @@ Measured in_child(Work work) {
 
 void round_trip() {
   TestServer server([](const RecordedRequest&) {
-    return respond(200, R"({"classes":[{"class":"Article"}]})", {{"Content-Type", "application/json"}}, "OK");
+    return respond(200, R"({"classes":[{"class":"Article"}]})",
+                   {{"Content-Type", "application/json"}}, "OK");
   });
   const std::string url = server.url("/v1/schema");
   constexpr int kCalls = 300;
@@ -108,9 +111,10 @@ void round_trip() {
     for (int i = 0; i < kCalls; ++i) bridge_get(url);
     best_bridge = std::min(best_bridge, ms_since(start) / kCalls);
   }
-  std::printf("(a) round trip over local HTTP (best of 5 rounds of %d calls): native_http_fetch %.3f ms, "
-              "libcurl directly %.3f ms: ratio %.2f (target <= 1.15)\n",
-              kCalls, best_bridge, best_curl, best_bridge / best_curl);
+  std::printf(
+      "(a) round trip over local HTTP (best of 5 rounds of %d calls): native_http_fetch %.3f ms, "
+      "libcurl directly %.3f ms: ratio %.2f (target <= 1.15)\n",
+      kCalls, best_bridge, best_curl, best_bridge / best_curl);
 }
 
 void calls_together() {
@@ -129,24 +133,27 @@ void calls_together() {
   int finished = 0;
   start = Clock::now();
   for (int i = 0; i < kCalls; ++i) {
-    start_native_http_fetch(request_args(server.url("/many/" + std::to_string(i))).dump(), [&](FetchOutcome) {
-      std::lock_guard lock(mutex);
-      if (++finished == kCalls) done.notify_all();
-    });
+    start_native_http_fetch(request_args(server.url("/many/" + std::to_string(i))).dump(),
+                            [&](FetchOutcome) {
+                              std::lock_guard lock(mutex);
+                              if (++finished == kCalls) done.notify_all();
+                            });
   }
   std::unique_lock lock(mutex);
   done.wait(lock, [&] { return finished == kCalls; });
   double all = ms_since(start);
-  std::printf("(b) %d calls started together, each answered after 200 ms: %.0f ms in all, one call alone "
-              "%.0f ms: ratio %.2f (target <= 2)\n",
-              kCalls, all, one, all / one);
+  std::printf(
+      "(b) %d calls started together, each answered after 200 ms: %.0f ms in all, one call alone "
+      "%.0f ms: ratio %.2f (target <= 2)\n",
+      kCalls, all, one, all / one);
 }
 
 void big_body() {
   const std::size_t size = 50U << 20;
   std::string body;
   body.reserve(size);
-  while (body.size() < size) body += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
+  while (body.size() < size)
+    body += "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ\n";
   body.resize(size);
   TestServer server([&body](const RecordedRequest&) { return respond(200, body, {}, "OK"); });
   const std::string url = server.url("/big");
@@ -156,12 +163,14 @@ void big_body() {
     Measured curl = in_child([&url] { curl_get(url); });
     Measured bridge = in_child([&url] { bridge_get(url); });
     best_curl = {std::min(best_curl.ms, curl.ms), std::min(best_curl.peak_mb, curl.peak_mb)};
-    best_bridge = {std::min(best_bridge.ms, bridge.ms), std::min(best_bridge.peak_mb, bridge.peak_mb)};
+    best_bridge = {std::min(best_bridge.ms, bridge.ms),
+                   std::min(best_bridge.peak_mb, bridge.peak_mb)};
   }
-  std::printf("(c) 50 MB body (best of 3): native_http_fetch %.0f ms, +%.0f MB peak; libcurl to a buffer "
-              "%.0f ms, +%.0f MB peak: time ratio %.2f, memory ratio %.2f\n",
-              best_bridge.ms, best_bridge.peak_mb, best_curl.ms, best_curl.peak_mb,
-              best_bridge.ms / best_curl.ms, best_bridge.peak_mb / best_curl.peak_mb);
+  std::printf(
+      "(c) 50 MB body (best of 3): native_http_fetch %.0f ms, +%.0f MB peak; libcurl to a buffer "
+      "%.0f ms, +%.0f MB peak: time ratio %.2f, memory ratio %.2f\n",
+      best_bridge.ms, best_bridge.peak_mb, best_curl.ms, best_curl.peak_mb,
+      best_bridge.ms / best_curl.ms, best_bridge.peak_mb / best_curl.peak_mb);
 }
 
 }  // namespace

@@ -11,13 +11,12 @@ struct DecodeError {
   std::string problem;
 };
 
-std::string kind_of(const Json& value) {
-  return value.is_number() ? "number" : value.type_name();
-}
+std::string kind_of(const Json& value) { return value.is_number() ? "number" : value.type_name(); }
 
 const std::string& string_member(const Json& value, const char* field) {
   if (!value.is_string()) {
-    throw DecodeError{"field `" + std::string(field) + "` must be a string, found " + kind_of(value)};
+    throw DecodeError{"field `" + std::string(field) + "` must be a string, found " +
+                      kind_of(value)};
   }
   return value.get_ref<const std::string&>();
 }
@@ -77,7 +76,8 @@ std::variant<NativeHttpRequest, std::string> decode_request(std::string_view arg
     // No exceptions from the parser: a malformed text gives a discarded value.
     Json args = Json::parse(args_json, nullptr, false);
     if (args.is_discarded()) throw DecodeError{"the arguments are not valid JSON"};
-    if (!args.is_object()) throw DecodeError{"the arguments must be a JSON object, found " + kind_of(args)};
+    if (!args.is_object())
+      throw DecodeError{"the arguments must be a JSON object, found " + kind_of(args)};
     auto record = args.find("request");
     if (record == args.end()) throw DecodeError{"missing key `request`"};
     return decode_record(*record);

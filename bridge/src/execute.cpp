@@ -99,8 +99,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     } catch (...) {
       return 0;
     }
+    // libcurl follows a 3xx that names a location; such a head is not the final one.
     auto colon = line.find(':');
-    if (colon != std::string_view::npos && lower_ascii(line.substr(0, colon)) == "location") {
+    if (colon != std::string_view::npos && lower_ascii(line.substr(0, colon)) == "location" &&
+        line.find_first_not_of(" \t\r\n", colon + 1) != std::string_view::npos) {
       transfer.has_location = true;
     }
   }
@@ -115,7 +117,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     if (transfer.body.empty()) {
       curl_off_t announced = -1;
       curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-      if (announced > 0) transfer.body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
+      if (announced > 0)
+        transfer.body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
     }
     transfer.body.append(data, size * count);
   } catch (...) {
@@ -247,7 +250,8 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
   if (!handle) return failure(kSetupFailed);
 
   auto parsed = parse_request_url(request.url);
-  if (auto* problem = std::get_if<UrlProblem>(&parsed)) return failure(kBuildFailed, problem->parsed_url);
+  if (auto* problem = std::get_if<UrlProblem>(&parsed))
+    return failure(kBuildFailed, problem->parsed_url);
   const RequestUrl& url = std::get<RequestUrl>(parsed);
   const std::string href = url.href();
   if (first_invalid_header(request.headers)) return failure(kBuildFailed, href);
@@ -259,7 +263,8 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
   transfer.silence = limits.silence;
   std::string_view pem = trust_anchors_pem();
   curl_blob anchors{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
-  if (!configure(handle.get(), request, url, href, proxy, headers.get(), transfer, limits, anchors)) {
+  if (!configure(handle.get(), request, url, href, proxy, headers.get(), transfer, limits,
+                 anchors)) {
     return failure(kSetupFailed);
   }
 

@@ -11,7 +11,7 @@ namespace korvane::bridge {
 
 // Bounds on waiting, so that a dead peer cannot keep a call pending forever.
 struct WaitLimits {
-  std::chrono::milliseconds connect{std::chrono::seconds(30)};  // TCP, proxy tunnel and TLS setup
+  std::chrono::milliseconds connect{std::chrono::seconds(30)};   // TCP, proxy tunnel and TLS setup
   std::chrono::milliseconds silence{std::chrono::seconds(300)};  // no byte moving either way
 };
 

@@ -12,9 +12,16 @@ namespace {
 // The only non-ASCII code points whose full upper-case mapping is pure ASCII. Every other
 // non-ASCII code point upper-cases to non-ASCII text, which can match no method name.
 constexpr std::array<std::pair<char32_t, std::string_view>, 10> kAsciiUpperOfNonAscii{{
-    {U'\u00DF', "SS"},  {U'\u0131', "I"},   {U'\u017F', "S"},   {U'\uFB00', "FF"},
-    {U'\uFB01', "FI"},  {U'\uFB02', "FL"},  {U'\uFB03', "FFI"}, {U'\uFB04', "FFL"},
-    {U'\uFB05', "ST"},  {U'\uFB06', "ST"},
+    {U'\u00DF', "SS"},
+    {U'\u0131', "I"},
+    {U'\u017F', "S"},
+    {U'\uFB00', "FF"},
+    {U'\uFB01', "FI"},
+    {U'\uFB02', "FL"},
+    {U'\uFB03', "FFI"},
+    {U'\uFB04', "FFL"},
+    {U'\uFB05', "ST"},
+    {U'\uFB06', "ST"},
 }};
 
 // Next code point of the text (well-formed UTF-8, as the decoded JSON guarantees); nullopt
@@ -73,12 +80,18 @@ Method map_method(std::string_view text) {
 
 std::string_view method_name(Method method) {
   switch (method) {
-    case Method::Post: return "POST";
-    case Method::Put: return "PUT";
-    case Method::Patch: return "PATCH";
-    case Method::Delete: return "DELETE";
-    case Method::Head: return "HEAD";
-    case Method::Get: break;
+    case Method::Post:
+      return "POST";
+    case Method::Put:
+      return "PUT";
+    case Method::Patch:
+      return "PATCH";
+    case Method::Delete:
+      return "DELETE";
+    case Method::Head:
+      return "HEAD";
+    case Method::Get:
+      break;
   }
   return "GET";
 }

@@ -25,8 +25,9 @@ FetchOutcome native_http_fetch(std::string_view args_json) {
 void start_native_http_fetch(std::string args_json, std::function<void(FetchOutcome)> done) {
   // A thread per call: a call stuck on a dead peer never holds up another one.
   try {
-    std::thread([args = std::move(args_json), done]() mutable { done(native_http_fetch(args)); })
-        .detach();
+    std::thread([args = std::move(args_json), done]() mutable {
+      done(native_http_fetch(args));
+    }).detach();
   } catch (const std::system_error&) {
     done({false, encode_response(failure_response("setting up the HTTP client failed"))});
   }

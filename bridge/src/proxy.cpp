@@ -117,7 +117,7 @@ bool no_proxy_matches(std::string_view no_proxy, std::string_view host) {
 }
 
 std::optional<std::string> select_proxy(std::string_view scheme, std::string_view host,
-                                         const EnvLookup& env) {
+                                        const EnvLookup& env) {
   std::optional<std::string> proxy;
   if (scheme == "https") {
     proxy = read_pair(env, "HTTPS_PROXY", "https_proxy");
@@ -126,7 +126,8 @@ std::optional<std::string> select_proxy(std::string_view scheme, std::string_vie
   }
   if (!proxy) proxy = read_pair(env, "ALL_PROXY", "all_proxy");
   if (!proxy) return std::nullopt;
-  if (auto no_proxy = read_pair(env, "NO_PROXY", "no_proxy"); no_proxy && no_proxy_matches(*no_proxy, host)) {
+  if (auto no_proxy = read_pair(env, "NO_PROXY", "no_proxy");
+      no_proxy && no_proxy_matches(*no_proxy, host)) {
     return std::nullopt;
   }
   return proxy;

@@ -21,7 +21,7 @@ EnvLookup process_environment();
 //  Hosts matched by NO_PROXY go directly. Each upper-case variable is read before its
 //  lower-case form; an empty value counts as not set.
 std::optional<std::string> select_proxy(std::string_view scheme, std::string_view host,
-                                         const EnvLookup& env);
+                                        const EnvLookup& env);
 
 // NO_PROXY matching: "*" matches every host; an IP address or CIDR range matches addresses;
 // a name matches itself and its subdomains (a leading "." or "*." is ignored); ports are ignored.

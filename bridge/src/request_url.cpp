@@ -63,8 +63,8 @@ void append_encoded(std::string& out, std::string_view part, bool query) {
 }
 
 bool is_forbidden_host_byte(unsigned char c) {
-  return c <= 0x20 || c == 0x7F || std::string_view("#%/:<>?@[\\]^|").find(static_cast<char>(c)) !=
-                                       std::string_view::npos;
+  return c <= 0x20 || c == 0x7F ||
+         std::string_view("#%/:<>?@[\\]^|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 // Takes the user information off an authority ("user:pass@host:port"); returns the rest.
@@ -154,8 +154,8 @@ std::variant<RequestUrl, UrlProblem> parse_request_url(std::string_view text) {
   while (!remaining.empty() && remaining.front() == '/') remaining.remove_prefix(1);
 
   auto authority_end = std::min(remaining.find_first_of("/?#"), remaining.size());
-  std::string_view hostport = split_userinfo(remaining.substr(0, authority_end), url.username,
-                                             url.password);
+  std::string_view hostport =
+      split_userinfo(remaining.substr(0, authority_end), url.username, url.password);
   if (hostport.empty()) return UrlProblem{};
   std::string_view raw_host = hostport;
   std::string_view raw_port;

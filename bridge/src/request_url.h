@@ -11,8 +11,8 @@
 namespace korvane::bridge {
 
 struct RequestUrl {
-  std::string scheme;  // "http" or "https"
-  std::string host;    // lower case; IPv6 addresses in brackets
+  std::string scheme;       // "http" or "https"
+  std::string host;         // lower case; IPv6 addresses in brackets
   std::optional<int> port;  // absent for the scheme's default port
   std::string path_and_query;
   std::optional<std::string> username;  // percent-decoded; set when the URL had user information

@@ -11,7 +11,7 @@ struct NativeHttpResponse {
   int status = 0;  // 0 for a failure result
   std::string status_text;
   std::map<std::string, std::string> headers;
-  std::string body;  // valid UTF-8
+  std::string body;                  // valid UTF-8
   std::optional<std::string> error;  // set only for a failure result
 };
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "decode.h"
+
+#include <gtest/gtest.h>
 
 namespace korvane::bridge {
 namespace {
@@ -29,18 +29,43 @@ TEST_P(DecodeAccepts, Record) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeAccepts,
     ::testing::Values(
-        Accepted{R"({"request":{"url":"https://a.b/","method":"GET","headers":{}}})", "https://a.b/", "GET", {}, std::nullopt},
+        Accepted{R"({"request":{"url":"https://a.b/","method":"GET","headers":{}}})",
+                 "https://a.b/",
+                 "GET",
+                 {},
+                 std::nullopt},
         // null body means no body; the empty text is a body of zero length
-        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"body":null}})", "u", "m", {}, std::nullopt},
-        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"body":""}})", "u", "m", {}, std::string()},
-        Accepted{R"({"request":{"url":"u","method":"patch","headers":{"A":"1","a":"2"},"body":"x\u0000y"}})",
-                 "u", "patch", {{"A", "1"}, {"a", "2"}}, std::string("x\0y", 3)},
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"body":null}})",
+                 "u",
+                 "m",
+                 {},
+                 std::nullopt},
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"body":""}})",
+                 "u",
+                 "m",
+                 {},
+                 std::string()},
+        Accepted{
+            R"({"request":{"url":"u","method":"patch","headers":{"A":"1","a":"2"},"body":"x\u0000y"}})",
+            "u",
+            "patch",
+            {{"A", "1"}, {"a", "2"}},
+            std::string("x\0y", 3)},
         // other members, of any name and type, are ignored (here and beside `request`)
-        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"extra":[1,{}],"Body":5},"other":1})", "u", "m", {}, std::nullopt},
+        Accepted{
+            R"({"request":{"url":"u","method":"m","headers":{},"extra":[1,{}],"Body":5},"other":1})",
+            "u",
+            "m",
+            {},
+            std::nullopt},
         // the four-element array form, in the order url, method, headers, body
         Accepted{R"({"request":["u","POST",{"k":"v"},"b"]})", "u", "POST", {{"k", "v"}}, "b"},
         Accepted{R"({"request":["u","POST",{},null]})", "u", "POST", {}, std::nullopt},
-        Accepted{R"({"request":{"url":"","method":"","headers":{"é":"ü"}}})", "", "", {{"é", "ü"}}, std::nullopt}));
+        Accepted{R"({"request":{"url":"","method":"","headers":{"é":"ü"}}})",
+                 "",
+                 "",
+                 {{"é", "ü"}},
+                 std::nullopt}));
 
 struct Rejected {
   const char* args;
@@ -63,10 +88,8 @@ TEST_P(DecodeRejects, WithTextNamingKeyCommandAndProblem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeRejects,
     ::testing::Values(
-        Rejected{"", "not valid JSON"},
-        Rejected{"{\"request\":", "not valid JSON"},
-        Rejected{"[1]", "must be a JSON object"},
-        Rejected{R"({})", "missing key `request`"},
+        Rejected{"", "not valid JSON"}, Rejected{"{\"request\":", "not valid JSON"},
+        Rejected{"[1]", "must be a JSON object"}, Rejected{R"({})", "missing key `request`"},
         Rejected{R"({"Request":{"url":"u","method":"m","headers":{}}})", "missing key `request`"},
         Rejected{R"({"request":"https://a.b/"})", "found string"},
         Rejected{R"({"request":null})", "found null"},
@@ -74,17 +97,26 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{R"({"request":{"url":"u","headers":{}}})", "missing field `method`"},
         Rejected{R"({"request":{"url":"u","method":"m"}})", "missing field `headers`"},
         Rejected{R"({"request":{"URL":"u","method":"m","headers":{}}})", "missing field `url`"},
-        Rejected{R"({"request":{"url":5,"method":"m","headers":{}}})", "field `url` must be a string, found number"},
-        Rejected{R"({"request":{"url":null,"method":"m","headers":{}}})", "field `url` must be a string, found null"},
-        Rejected{R"({"request":{"url":"u","method":true,"headers":{}}})", "field `method` must be a string, found boolean"},
-        Rejected{R"({"request":{"url":"u","method":"m","headers":[]}})", "field `headers` must be an object, found array"},
-        Rejected{R"({"request":{"url":"u","method":"m","headers":null}})", "field `headers` must be an object, found null"},
-        Rejected{R"({"request":{"url":"u","method":"m","headers":{"a":1}}})", "header `a` must have a string value, found number"},
-        Rejected{R"({"request":{"url":"u","method":"m","headers":{"a":null}}})", "header `a` must have a string value, found null"},
+        Rejected{R"({"request":{"url":5,"method":"m","headers":{}}})",
+                 "field `url` must be a string, found number"},
+        Rejected{R"({"request":{"url":null,"method":"m","headers":{}}})",
+                 "field `url` must be a string, found null"},
+        Rejected{R"({"request":{"url":"u","method":true,"headers":{}}})",
+                 "field `method` must be a string, found boolean"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":[]}})",
+                 "field `headers` must be an object, found array"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":null}})",
+                 "field `headers` must be an object, found null"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{"a":1}}})",
+                 "header `a` must have a string value, found number"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{"a":null}}})",
+                 "header `a` must have a string value, found null"},
         Rejected{R"({"request":{"url":"u","method":"m","headers":{"a":["x"]}}})", "found array"},
-        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"body":1}})", "field `body` must be a string or null, found number"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"body":1}})",
+                 "field `body` must be a string or null, found number"},
         Rejected{R"({"request":{"url":"u","method":"m","headers":{},"body":{}}})", "found object"},
-        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"body":false}})", "found boolean"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"body":false}})",
+                 "found boolean"},
         Rejected{R"({"request":["u","GET",{}]})", "exactly 4 elements, found 3"},
         Rejected{R"({"request":["u","GET",{},null,null]})", "exactly 4 elements, found 5"},
         Rejected{R"({"request":[]})", "exactly 4 elements, found 0"},

@@ -5,9 +5,8 @@
 #include <future>
 #include <mutex>
 
-#include "korvane/bridge/native_http_fetch.h"
-
 #include "execute.h"
+#include "korvane/bridge/native_http_fetch.h"
 #include "support/expectations.h"
 #include "support/fetch.h"
 #include "support/test_server.h"
@@ -63,7 +62,8 @@ TEST_P(BodyOnTheWire, BytesAndLengthWithoutAddedHeaders) {
   EXPECT_EQ(seen.method, std::string(c.method));
   if (c.body) {
     EXPECT_EQ(seen.body, *c.body);
-    EXPECT_EQ(seen.values("content-length"), std::vector<std::string>{std::to_string(c.body->size())});
+    EXPECT_EQ(seen.values("content-length"),
+              std::vector<std::string>{std::to_string(c.body->size())});
   } else {
     EXPECT_EQ(seen.body, "");
     EXPECT_FALSE(seen.has_content_length);
@@ -100,8 +100,10 @@ TEST(HeadersOnTheWire, NamesLowerCasedValuesExactAndNoClientExtras) {
   const RecordedRequest seen = server.requests().at(0);
   std::vector<std::string> names;
   for (const auto& [name, value] : seen.headers) names.push_back(name);
-  for (const char* sent : {"content-type", "x-weaviate-api-key", "x-letters", "x-padded", "x-empty", "accept"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), sent), names.end()) << sent << " sent in lower case";
+  for (const char* sent :
+       {"content-type", "x-weaviate-api-key", "x-letters", "x-padded", "x-empty", "accept"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), sent), names.end())
+        << sent << " sent in lower case";
   }
   EXPECT_EQ(seen.values("content-type"), std::vector<std::string>{"application/json"});
   EXPECT_EQ(seen.value("x-letters"), "caf\xC3\xA9") << "UTF-8 bytes as they are";
@@ -111,12 +113,14 @@ TEST(HeadersOnTheWire, NamesLowerCasedValuesExactAndNoClientExtras) {
   EXPECT_TRUE(seen.values("user-agent").empty());
   EXPECT_TRUE(seen.values("accept-encoding").empty());
   EXPECT_TRUE(seen.values("cookie").empty());
-  EXPECT_EQ(seen.values("host"), std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port())});
+  EXPECT_EQ(seen.values("host"),
+            std::vector<std::string>{"127.0.0.1:" + std::to_string(server.port())});
 }
 
 TEST(HeadersOnTheWire, AcceptMembersDifferingInCaseAreBothSentWithoutTheDefault) {
   TestServer server(answer_ok());
-  expect_success(fetch(server.url(), "GET", {{"Accept", "application/json"}, {"accept", "text/plain"}}), 200);
+  expect_success(
+      fetch(server.url(), "GET", {{"Accept", "application/json"}, {"accept", "text/plain"}}), 200);
   auto accepts = server.requests().at(0).values("accept");
   std::sort(accepts.begin(), accepts.end());
   EXPECT_EQ(accepts, (std::vector<std::string>{"application/json", "text/plain"}));
@@ -142,8 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadHeader{"CarriageReturnInValue", {{"x-a", "1\r"}}},
                       BadHeader{"NulInValue", {{"x-a", std::string("a\0b", 3)}}},
                       BadHeader{"DeleteInValue", {{"x-a", "\x7F"}}},
-                      BadHeader{"SpaceInName", {{"x a", "1"}}},
-                      BadHeader{"EmptyName", {{"", "1"}}},
+                      BadHeader{"SpaceInName", {{"x a", "1"}}}, BadHeader{"EmptyName", {{"", "1"}}},
                       BadHeader{"ColonInName", {{"x:a", "1"}}},
                       BadHeader{"LetterBeyondAsciiInName", {{"caf\xC3\xA9", "1"}}},
                       BadHeader{"AfterValidOnes", {{"a", "1"}, {"b", "2"}, {"c d", "3"}}}),
@@ -151,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(UrlOnTheWire, UserInformationBecomesBasicAuthorization) {
   TestServer server(answer_ok());
-  std::string url = "http://us%40er:p%3Ass@127.0.0.1:" + std::to_string(server.port()) + "/secret?q=1";
+  std::string url =
+      "http://us%40er:p%3Ass@127.0.0.1:" + std::to_string(server.port()) + "/secret?q=1";
   expect_success(fetch(url), 200);
   const RecordedRequest seen = server.requests().at(0);
   EXPECT_EQ(seen.target, "/secret?q=1");
@@ -160,7 +164,8 @@ TEST(UrlOnTheWire, UserInformationBecomesBasicAuthorization) {
 
 TEST(UrlOnTheWire, UserWithoutPasswordAndBrowserStyleTarget) {
   TestServer server(answer_ok());
-  std::string url = " http://j%C3%B6rg@127.0.0.1:" + std::to_string(server.port()) + "/a b/\"q\"?x=\xC3\xA9#frag\n";
+  std::string url = " http://j%C3%B6rg@127.0.0.1:" + std::to_string(server.port()) +
+                    "/a b/\"q\"?x=\xC3\xA9#frag\n";
   expect_success(fetch(url), 200);
   const RecordedRequest seen = server.requests().at(0);
   EXPECT_EQ(seen.target, "/a%20b/%22q%22?x=%C3%A9");
@@ -168,7 +173,8 @@ TEST(UrlOnTheWire, UserWithoutPasswordAndBrowserStyleTarget) {
 }
 
 TEST(UrlOnTheWire, UnusableUrlsFailWithoutASend) {
-  expect_failure(fetch("ftp://files.example/pub"), "building the request failed", "ftp://files.example/pub");
+  expect_failure(fetch("ftp://files.example/pub"), "building the request failed",
+                 "ftp://files.example/pub");
   expect_failure(fetch("ftp://user:secret@files.example/pub"), "building the request failed",
                  "ftp://files.example/pub");
   expect_failure(fetch("this is no url"), "building the request failed");
@@ -190,7 +196,8 @@ TEST(UnknownMembers, AreIgnoredAndTheRequestIsMade) {
 
 TEST(Response, ErrorStatusIsASuccessResultWithTheTablePhrase) {
   TestServer server([](const RecordedRequest&) {
-    return respond(404, "{\"error\":\"nope\"}", {{"Content-Type", "application/json"}}, "Nicht Gefunden");
+    return respond(404, "{\"error\":\"nope\"}", {{"Content-Type", "application/json"}},
+                   "Nicht Gefunden");
   });
   Answer answer = fetch(server.url("/missing"));
   ASSERT_FALSE(answer.rejected);
@@ -216,20 +223,23 @@ class StatusLine : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusLine, OkAndPhraseFromTheCode) {
   int status = GetParam().status;
-  TestServer server([status](const RecordedRequest&) { return respond(status, "", {}, "Server Says Something"); });
+  TestServer server([status](const RecordedRequest&) {
+    return respond(status, "", {}, "Server Says Something");
+  });
   Answer answer = fetch(server.url());
   expect_success(answer, status);
   EXPECT_EQ(answer.json["ok"], GetParam().ok);
   EXPECT_EQ(answer.json["statusText"], GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StatusLine,
-                         ::testing::Values(StatusCase{200, true, "OK"}, StatusCase{201, true, "Created"},
-                                           StatusCase{203, true, "Non Authoritative Information"},
-                                           StatusCase{299, true, ""}, StatusCase{300, false, "Multiple Choices"},
-                                           StatusCase{418, false, "I'm a teapot"}, StatusCase{419, false, ""},
-                                           StatusCase{503, false, "Service Unavailable"},
-                                           StatusCase{599, false, ""}, StatusCase{999, false, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusLine,
+    ::testing::Values(StatusCase{200, true, "OK"}, StatusCase{201, true, "Created"},
+                      StatusCase{203, true, "Non Authoritative Information"},
+                      StatusCase{299, true, ""}, StatusCase{300, false, "Multiple Choices"},
+                      StatusCase{418, false, "I'm a teapot"}, StatusCase{419, false, ""},
+                      StatusCase{503, false, "Service Unavailable"}, StatusCase{599, false, ""},
+                      StatusCase{999, false, ""}));
 
 TEST(Response, HeaderMapLastLineWinsAndNonAsciiLinesAreSkipped) {
   TestServer server([](const RecordedRequest&) {
@@ -259,7 +269,8 @@ class ResponseBody : public ::testing::TestWithParam<BodyBytes> {};
 
 TEST_P(ResponseBody, DecodedAsUtf8OnlyAndTakenAsItArrives) {
   const BodyBytes& c = GetParam();
-  TestServer server([&c](const RecordedRequest&) { return respond(200, c.bytes, c.headers, "OK"); });
+  TestServer server(
+      [&c](const RecordedRequest&) { return respond(200, c.bytes, c.headers, "OK"); });
   Answer answer = fetch(server.url());
   expect_success(answer, 200);
   EXPECT_EQ(answer.json["body"], c.text);
@@ -270,14 +281,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BodyBytes{"Utf8", "caf\xC3\xA9 \xF0\x9F\x98\x80", {}, "caf\xC3\xA9 \xF0\x9F\x98\x80"},
         BodyBytes{"InvalidBytes", "\xFF\xFE", {}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        BodyBytes{"Latin1Ignored", "caf\xE9", {{"Content-Type", "text/plain; charset=ISO-8859-1"}}, "caf\xEF\xBF\xBD"},
-        BodyBytes{"NotDecompressed", "\x1F\x8B raw", {{"Content-Encoding", "gzip"}}, "\x1F\xEF\xBF\xBD raw"},
+        BodyBytes{"Latin1Ignored",
+                  "caf\xE9",
+                  {{"Content-Type", "text/plain; charset=ISO-8859-1"}},
+                  "caf\xEF\xBF\xBD"},
+        BodyBytes{"NotDecompressed",
+                  "\x1F\x8B raw",
+                  {{"Content-Encoding", "gzip"}},
+                  "\x1F\xEF\xBF\xBD raw"},
         BodyBytes{"NulAndControls", std::string("a\0\x01z", 4), {}, std::string("a\0\x01z", 4)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Response, HeadAnd204HaveEmptyBodies) {
   TestServer server([](const RecordedRequest& request) {
-    if (request.method == "HEAD") return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 42\r\nX-H: 1\r\n\r\n"};
+    if (request.method == "HEAD")
+      return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 42\r\nX-H: 1\r\n\r\n"};
     return Reply{"HTTP/1.1 204 No Content\r\nX-D: 1\r\n\r\n"};
   });
   Answer head = fetch(server.url("/h"), "head");
@@ -294,8 +312,9 @@ TEST(Response, HeadAnd204HaveEmptyBodies) {
 
 TEST(Response, OnlyTheFinalHeadCounts) {
   TestServer server([](const RecordedRequest&) {
-    return Reply{"HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\n\r\n"
-                 "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 2\r\n\r\nok"};
+    return Reply{
+        "HTTP/1.1 103 Early Hints\r\nLink: </style.css>\r\n\r\n"
+        "HTTP/1.1 200 OK\r\nX-Final: yes\r\nContent-Length: 2\r\n\r\nok"};
   });
   Answer answer = fetch(server.url());
   expect_success(answer, 200);
@@ -324,9 +343,14 @@ TEST_P(BodyBreaksAfterHead, GivesRealStatusAndHeadersWithEmptyBody) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BodyBreaksAfterHead,
     ::testing::Values(
-        BrokenBody{"ShortOfContentLength", "HTTP/1.1 201 Created\r\nX-A: b\r\nContent-Length: 100\r\n\r\npartial"},
-        BrokenBody{"ChunkedCutOff", "HTTP/1.1 201 Created\r\nX-A: b\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"},
-        BrokenBody{"BadChunk", "HTTP/1.1 201 Created\r\nX-A: b\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n"}),
+        BrokenBody{"ShortOfContentLength",
+                   "HTTP/1.1 201 Created\r\nX-A: b\r\nContent-Length: 100\r\n\r\npartial"},
+        BrokenBody{
+            "ChunkedCutOff",
+            "HTTP/1.1 201 Created\r\nX-A: b\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"},
+        BrokenBody{
+            "BadChunk",
+            "HTTP/1.1 201 Created\r\nX-A: b\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nhello\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Response, BodyUntilCloseIsRead) {
@@ -344,12 +368,16 @@ TestServer::Handler hops() {
   return [](const RecordedRequest& request) {
     if (request.target.rfind("/hop/", 0) == 0) {
       int left = std::stoi(request.target.substr(5));
-      if (left > 0) return respond(302, "", {{"Location", "/hop/" + std::to_string(left - 1)}}, "Found");
+      if (left > 0)
+        return respond(302, "", {{"Location", "/hop/" + std::to_string(left - 1)}}, "Found");
       return respond(200, "arrived", {{"X-End", "1"}}, "OK");
     }
-    if (request.target == "/to-ftp") return respond(301, "", {{"Location", "ftp://files.example/x"}}, "Moved");
-    if (request.target == "/see-other") return respond(303, "moved", {{"Location", "/landing"}}, "See Other");
+    if (request.target == "/to-ftp")
+      return respond(301, "", {{"Location", "ftp://files.example/x"}}, "Moved");
+    if (request.target == "/see-other")
+      return respond(303, "moved", {{"Location", "/landing"}}, "See Other");
     if (request.target == "/no-location") return respond(300, "choose", {}, "Multiple Choices");
+    if (request.target == "/empty-location") return respond(302, "stay", {{"Location", ""}}, "Found");
     return respond(200, request.method + " " + request.body, {}, "OK");
   };
 }
@@ -374,13 +402,15 @@ TEST(Redirects, ToAnotherSchemeFails) {
   Answer answer = fetch(server.url("/to-ftp"));
   ASSERT_FALSE(answer.rejected);
   EXPECT_EQ(answer.json["status"], 0);
-  EXPECT_EQ(answer.json["error"].get<std::string>().rfind("following a redirect failed for url (", 0), 0U)
+  EXPECT_EQ(
+      answer.json["error"].get<std::string>().rfind("following a redirect failed for url (", 0), 0U)
       << answer.text;
 }
 
 TEST(Redirects, SeeOtherTurnsPostIntoGet) {
   TestServer server(hops());
-  Answer answer = fetch(server.url("/see-other"), "POST", {{"content-type", "text/plain"}}, "payload");
+  Answer answer =
+      fetch(server.url("/see-other"), "POST", {{"content-type", "text/plain"}}, "payload");
   expect_success(answer, 200);
   EXPECT_EQ(answer.json["body"], "GET ");
   ASSERT_EQ(server.requests().size(), 2U);
@@ -393,6 +423,14 @@ TEST(Redirects, ThreeHundredWithoutLocationIsTheResult) {
   expect_success(answer, 300);
   EXPECT_EQ(answer.json["ok"], false);
   EXPECT_EQ(answer.json["body"], "choose");
+}
+
+TEST(Redirects, EmptyLocationIsNotFollowed) {
+  TestServer server(hops());
+  Answer answer = fetch(server.url("/empty-location"));
+  expect_success(answer, 302);
+  EXPECT_EQ(answer.json["statusText"], "Found");
+  EXPECT_EQ(answer.json["body"], "stay");
 }
 
 // --- failures while sending ------------------------------------------------------------------
@@ -423,8 +461,8 @@ TEST(WaitLimits, SilenceAfterTheHeadEndsTheCallAsAFailure) {
     return reply;
   });
   NativeHttpRequest request{server.url("/slow"), "GET", {}, std::nullopt};
-  NativeHttpResponse response =
-      execute_request(request, process_environment(), {std::chrono::seconds(5), std::chrono::seconds(1)});
+  NativeHttpResponse response = execute_request(request, process_environment(),
+                                                {std::chrono::seconds(5), std::chrono::seconds(1)});
   EXPECT_EQ(response.status, 0);
   EXPECT_EQ(response.error, "sending the request failed for url (" + server.url("/slow") + ")");
 }
@@ -433,8 +471,8 @@ TEST(WaitLimits, SilentPeerDuringConnectEndsTheCallAsAFailure) {
   auto server = TestServer::silent();
   std::string url = "https://127.0.0.1:" + std::to_string(server->port()) + "/";
   NativeHttpRequest request{url, "GET", {}, std::nullopt};
-  NativeHttpResponse response = execute_request(request, process_environment(),
-                                                {std::chrono::milliseconds(500), std::chrono::seconds(60)});
+  NativeHttpResponse response = execute_request(
+      request, process_environment(), {std::chrono::milliseconds(500), std::chrono::seconds(60)});
   EXPECT_EQ(response.status, 0);
   EXPECT_EQ(response.error, "sending the request failed for url (" + url + ")");
 }
@@ -463,14 +501,16 @@ TEST(Concurrency, ACallStillWaitingDoesNotHoldUpAnother) {
     });
   }
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(120), [&] { return finished.size() == 2; }));
+  ASSERT_TRUE(
+      changed.wait_for(lock, std::chrono::seconds(120), [&] { return finished.size() == 2; }));
   EXPECT_EQ(finished, (std::vector<std::string>{"/fast", "/slow"}));
 }
 
 TEST(Concurrency, RejectedArgumentIsDeliveredThroughTheCallbackToo) {
   std::promise<FetchOutcome> delivered;
-  start_native_http_fetch(R"({"request":{"url":"https://a.b/","method":"GET"}})",
-                          [&delivered](FetchOutcome outcome) { delivered.set_value(std::move(outcome)); });
+  start_native_http_fetch(
+      R"({"request":{"url":"https://a.b/","method":"GET"}})",
+      [&delivered](FetchOutcome outcome) { delivered.set_value(std::move(outcome)); });
   auto future = delivered.get_future();
   ASSERT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
   FetchOutcome outcome = future.get();

@@ -13,7 +13,8 @@ namespace korvane::bridge::testing {
 namespace {
 
 TEST(Load, HundredMegabyteBodyArrivesWhole) {
-  std::string unit = "0123456789 caf\xC3\xA9 abcdefghijklmnopqrstuvwxyz. ";  // with a two-byte letter
+  std::string unit =
+      "0123456789 caf\xC3\xA9 abcdefghijklmnopqrstuvwxyz. ";  // with a two-byte letter
   std::string body;
   body.reserve(100 << 20);
   while (body.size() + unit.size() <= (100U << 20)) body += unit;
@@ -43,7 +44,8 @@ TEST(Load, TwoHundredCallsInFlightAtOnceEachGetTheirOwnResult) {
   TestServer server([&](const RecordedRequest& request) {
     std::unique_lock lock(mutex);
     if (++arrived == kCalls) arrived_all.notify_all();
-    bool together = arrived_all.wait_for(lock, std::chrono::seconds(120), [&] { return arrived >= kCalls; });
+    bool together =
+        arrived_all.wait_for(lock, std::chrono::seconds(120), [&] { return arrived >= kCalls; });
     all_arrived = together;
     return respond(200, "answer to " + request.target, {{"X-Path", request.target}}, "OK");
   });
@@ -61,7 +63,8 @@ TEST(Load, TwoHundredCallsInFlightAtOnceEachGetTheirOwnResult) {
     });
   }
   std::unique_lock lock(mutex);
-  ASSERT_TRUE(finished_all.wait_for(lock, std::chrono::seconds(280), [&] { return finished == kCalls; }))
+  ASSERT_TRUE(
+      finished_all.wait_for(lock, std::chrono::seconds(280), [&] { return finished == kCalls; }))
       << finished << " of " << kCalls << " calls finished";
   EXPECT_TRUE(all_arrived);
   for (int i = 0; i < kCalls; ++i) EXPECT_EQ(bodies[i], "answer to /call/" + std::to_string(i));

@@ -11,7 +11,9 @@ namespace korvane::bridge::testing {
 namespace {
 
 TestServer::Handler answer_ok() {
-  return [](const RecordedRequest& request) { return respond(200, "via " + request.target, {}, "OK"); };
+  return [](const RecordedRequest& request) {
+    return respond(200, "via " + request.target, {}, "OK");
+  };
 }
 
 std::string dead_proxy() { return "http://127.0.0.1:" + std::to_string(unused_port()); }
@@ -30,7 +32,8 @@ TEST_F(Proxy, HttpsRequestIsTunnelledThroughHttpsProxy) {
   Answer answer = fetch(server.url("/tunnel"));
   expect_success(answer, 200);
   EXPECT_EQ(answer.json["body"], "via /tunnel");
-  EXPECT_NE(proxy.log().find("CONNECT 127.0.0.1:" + std::to_string(server.port())), std::string::npos)
+  EXPECT_NE(proxy.log().find("CONNECT 127.0.0.1:" + std::to_string(server.port())),
+            std::string::npos)
       << proxy.log();
 }
 
@@ -43,7 +46,8 @@ TEST_F(Proxy, LowerCaseVariableAndAllProxyWork) {
   }
   std::string log = proxy.log();
   std::size_t tunnels = 0;
-  for (auto at = log.find("CONNECT 127.0.0.1"); at != std::string::npos; at = log.find("CONNECT 127.0.0.1", at + 1)) {
+  for (auto at = log.find("CONNECT 127.0.0.1"); at != std::string::npos;
+       at = log.find("CONNECT 127.0.0.1", at + 1)) {
     ++tunnels;
   }
   EXPECT_EQ(tunnels, 3U) << log;

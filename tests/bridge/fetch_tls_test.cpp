@@ -12,7 +12,9 @@ namespace korvane::bridge::testing {
 namespace {
 
 TestServer::Handler answer_ok() {
-  return [](const RecordedRequest& request) { return respond(200, "secure " + request.target, {}, "OK"); };
+  return [](const RecordedRequest& request) {
+    return respond(200, "secure " + request.target, {}, "OK");
+  };
 }
 
 class Tls : public ::testing::Test {
@@ -46,7 +48,8 @@ class TlsRejects : public Tls, public ::testing::WithParamInterface<Rejected> {}
 
 TEST_P(TlsRejects, WithASendFailureThatHidesTheCause) {
   TestServer server(answer_ok(), issue_certificate(GetParam().certificate));
-  expect_failure(fetch(server.url("/v1/schema")), "sending the request failed", server.url("/v1/schema"));
+  expect_failure(fetch(server.url("/v1/schema")), "sending the request failed",
+                 server.url("/v1/schema"));
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "header_rules.h"
+
+#include <gtest/gtest.h>
 
 namespace korvane::bridge {
 namespace {
@@ -9,8 +9,8 @@ TEST(HeaderName, IsANonEmptyToken) {
   for (const char* name : {"a", "X-Weaviate-Api-Key", "content-type", "!#$%&'*+-.^_`|~", "0"}) {
     EXPECT_TRUE(is_header_name(name)) << name;
   }
-  for (const char* name : {"", "has space", "colon:", "tab\t", "quote\"", "paren(", "slash/",
-                           "at@", "comma,", "semi;", "eq=", "brace{", "back\\", "é", "bracket["}) {
+  for (const char* name : {"", "has space", "colon:", "tab\t", "quote\"", "paren(", "slash/", "at@",
+                           "comma,", "semi;", "eq=", "brace{", "back\\", "é", "bracket["}) {
     EXPECT_FALSE(is_header_name(name)) << name;
   }
   EXPECT_FALSE(is_header_name(std::string("a\0b", 3)));
@@ -52,15 +52,28 @@ TEST_P(ResponseHeaders, MapRule) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ResponseHeaders,
     ::testing::Values(
-        MapCase{"LowerCasedAndTrimmed", {"Content-Type:  text/plain \r\n", "X-A:b\r\n"},
+        MapCase{"LowerCasedAndTrimmed",
+                {"Content-Type:  text/plain \r\n", "X-A:b\r\n"},
                 {{"content-type", "text/plain"}, {"x-a", "b"}}},
-        MapCase{"LastLineWins", {"Set-Cookie: a=1\r\n", "set-cookie: b=2\r\n"}, {{"set-cookie", "b=2"}}},
-        MapCase{"ByteOutsideAsciiSkipsTheLine", {"X-Name: Ren\xE9\r\n", "X-Other: ok\r\n"}, {{"x-other", "ok"}}},
-        MapCase{"SkippedLineKeepsEarlierValue", {"X-A: first\r\n", "X-A: caf\xC3\xA9\r\n"}, {{"x-a", "first"}}},
+        MapCase{"LastLineWins",
+                {"Set-Cookie: a=1\r\n", "set-cookie: b=2\r\n"},
+                {{"set-cookie", "b=2"}}},
+        MapCase{"ByteOutsideAsciiSkipsTheLine",
+                {"X-Name: Ren\xE9\r\n", "X-Other: ok\r\n"},
+                {{"x-other", "ok"}}},
+        MapCase{"SkippedLineKeepsEarlierValue",
+                {"X-A: first\r\n", "X-A: caf\xC3\xA9\r\n"},
+                {{"x-a", "first"}}},
         MapCase{"TabInsideIsKept", {"X-T: a\tb\r\n"}, {{"x-t", "a\tb"}}},
-        MapCase{"ControlByteSkips", {"X-C: a\x01" "b\r\n", "X-D: a\x7F\r\n"}, {}},
+        MapCase{"ControlByteSkips",
+                {"X-C: a\x01"
+                 "b\r\n",
+                 "X-D: a\x7F\r\n"},
+                {}},
         MapCase{"EmptyValue", {"X-Empty:\r\n"}, {{"x-empty", ""}}},
-        MapCase{"NoColonOrBadName", {"garbage\r\n", " folded: continuation\r\n", "Bad Name: x\r\n"}, {}},
+        MapCase{"NoColonOrBadName",
+                {"garbage\r\n", " folded: continuation\r\n", "Bad Name: x\r\n"},
+                {}},
         MapCase{"ColonInValue", {"Location: http://a:1/b\r\n"}, {{"location", "http://a:1/b"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

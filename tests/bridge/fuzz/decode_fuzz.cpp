@@ -2,11 +2,10 @@
 // before sending; nothing crashes, and every result encodes as valid JSON.
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <variant>
-
-#include <nlohmann/json.hpp>
 
 #include "decode.h"
 #include "header_rules.h"
@@ -35,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto url = parse_request_url(request.url);
   NativeHttpResponse response;
   if (auto* parsed = std::get_if<RequestUrl>(&url)) {
-    EnvLookup env = [&request](const char*) -> std::optional<std::string> { return request.method; };
+    EnvLookup env = [&request](const char*) -> std::optional<std::string> {
+      return request.method;
+    };
     (void)select_proxy(parsed->scheme, parsed->host, env);
     response = failure_response("building the request failed for url (" + parsed->href() + ")");
   } else {

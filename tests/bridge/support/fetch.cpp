@@ -48,9 +48,9 @@ ScopedEnv::~ScopedEnv() {
 }
 
 const std::vector<std::string>& proxy_variables() {
-  static const std::vector<std::string> names{
-      "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy", "ALL_PROXY",
-      "all_proxy",   "NO_PROXY",    "no_proxy",   "REQUEST_METHOD"};
+  static const std::vector<std::string> names{"HTTPS_PROXY", "https_proxy", "HTTP_PROXY",
+                                              "http_proxy",  "ALL_PROXY",   "all_proxy",
+                                              "NO_PROXY",    "no_proxy",    "REQUEST_METHOD"};
   return names;
 }
 

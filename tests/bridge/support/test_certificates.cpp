@@ -76,7 +76,8 @@ TlsOptions issue_certificate(const CertificateRequest& request) {
   X509_gmtime_adj(X509_getm_notAfter(cert.get()), request.valid_until_seconds);
   X509_NAME* subject = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(subject, "CN", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char*>("Korvane test server"), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>("Korvane test server"), -1, -1,
+                             0);
   X509_set_pubkey(cert.get(), key.get());
 
   KeyPtr ca_key;

@@ -8,8 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -118,11 +118,13 @@ TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls, bool sile
       SSL_CTX_set_min_proto_version(tls_->context, 0);
       SSL_CTX_set_max_proto_version(tls_->context, tls->max_version);
     }
-    BIO* cert_bio = BIO_new_mem_buf(tls->certificate_pem.data(), static_cast<int>(tls->certificate_pem.size()));
+    BIO* cert_bio =
+        BIO_new_mem_buf(tls->certificate_pem.data(), static_cast<int>(tls->certificate_pem.size()));
     BIO* key_bio = BIO_new_mem_buf(tls->key_pem.data(), static_cast<int>(tls->key_pem.size()));
     X509* cert = PEM_read_bio_X509(cert_bio, nullptr, nullptr, nullptr);
     EVP_PKEY* key = PEM_read_bio_PrivateKey(key_bio, nullptr, nullptr, nullptr);
-    bool loaded = cert != nullptr && key != nullptr && SSL_CTX_use_certificate(tls_->context, cert) == 1 &&
+    bool loaded = cert != nullptr && key != nullptr &&
+                  SSL_CTX_use_certificate(tls_->context, cert) == 1 &&
                   SSL_CTX_use_PrivateKey(tls_->context, key) == 1;
     X509_free(cert);
     EVP_PKEY_free(key);
@@ -143,7 +145,8 @@ TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls, bool sile
             server->alpn_offers_ = offers;
           }
           for (unsigned int at = 0; at < in_length; at += 1 + in[at]) {
-            if (std::string_view(reinterpret_cast<const char*>(in + at + 1), in[at]) == "http/1.1") {
+            if (std::string_view(reinterpret_cast<const char*>(in + at + 1), in[at]) ==
+                "http/1.1") {
               *out = in + at + 1;
               *out_length = in[at];
               return SSL_TLSEXT_ERR_OK;
@@ -222,7 +225,8 @@ void TestServer::serve(int socket) {
       int result = SSL_accept(connection.ssl);
       if (result == 1) break;
       int error = SSL_get_error(connection.ssl, result);
-      if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || stopping_.load()) return;
+      if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || stopping_.load())
+        return;
     }
     if (const char* name = SSL_get_servername(connection.ssl, TLSEXT_NAMETYPE_host_name)) {
       std::lock_guard lock(mutex_);
@@ -246,12 +250,14 @@ void TestServer::serve(int socket) {
     auto first_space = request_line.find(' ');
     auto second_space = request_line.find(' ', first_space + 1);
     request.method = std::string(request_line.substr(0, first_space));
-    request.target = std::string(request_line.substr(first_space + 1, second_space - first_space - 1));
+    request.target =
+        std::string(request_line.substr(first_space + 1, second_space - first_space - 1));
     std::size_t content_length = 0;
     bool close_after = false;
     while (line_end != std::string_view::npos && line_end < head.size()) {
       auto next = head.find("\r\n", line_end + 2);
-      std::string_view line = head.substr(line_end + 2, (next == std::string_view::npos ? head.size() : next) - line_end - 2);
+      std::string_view line = head.substr(
+          line_end + 2, (next == std::string_view::npos ? head.size() : next) - line_end - 2);
       auto colon = line.find(':');
       if (colon != std::string_view::npos) {
         std::string name(line.substr(0, colon));

@@ -24,14 +24,14 @@ struct RecordedRequest {
   std::string body;
   bool has_content_length = false;
 
-  std::vector<std::string> values(std::string_view name) const;  // case-insensitive name
+  std::vector<std::string> values(std::string_view name) const;   // case-insensitive name
   std::optional<std::string> value(std::string_view name) const;  // the first one
 };
 
 struct Reply {
-  std::string bytes;  // written as they are
+  std::string bytes;                   // written as they are
   std::chrono::milliseconds delay{0};  // waited before writing
-  bool close = false;  // close the connection after writing
+  bool close = false;                  // close the connection after writing
   bool stall = false;  // after writing, keep the connection open and silent until the server stops
 };
 

@@ -57,7 +57,8 @@ Tinyproxy::Tinyproxy(std::optional<std::pair<std::string, std::string>> credenti
     config << "Port " << port_ << "\nListen 127.0.0.1\nTimeout 60\nMaxClients 64\n"
            << "Allow 127.0.0.1\nDisableViaHeader Yes\nLogLevel Connect\n"
            << "LogFile \"" << dir_ << "/tinyproxy.log\"\n";
-    if (credentials) config << "BasicAuth " << credentials->first << " " << credentials->second << "\n";
+    if (credentials)
+      config << "BasicAuth " << credentials->first << " " << credentials->second << "\n";
   }
   std::string config_path = dir_ + "/tinyproxy.conf";
   const char* argv[] = {"tinyproxy", "-d", "-c", config_path.c_str(), nullptr};
@@ -67,7 +68,8 @@ Tinyproxy::Tinyproxy(std::optional<std::pair<std::string, std::string>> credenti
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = -1;
-  int spawned = posix_spawnp(&pid, "tinyproxy", &actions, nullptr, const_cast<char* const*>(argv), environ);
+  int spawned =
+      posix_spawnp(&pid, "tinyproxy", &actions, nullptr, const_cast<char* const*>(argv), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start tinyproxy (Debian package tinyproxy)");
   pid_ = pid;

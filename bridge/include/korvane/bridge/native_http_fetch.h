@@ -15,7 +15,8 @@ struct FetchOutcome {
 // Decodes the argument JSON ({"request": ...}), performs the request, encodes the result. Blocking.
 FetchOutcome native_http_fetch(std::string_view args_json);
 
-// Runs native_http_fetch on a thread of its own (no fixed pool) and calls `done` once, on that thread.
+// Runs native_http_fetch on a thread of its own (no fixed pool) and calls `done` once, on that
+// thread.
 void start_native_http_fetch(std::string args_json, std::function<void(FetchOutcome)> done);
 
 }  // namespace korvane::bridge
