@@ -10,46 +10,50 @@ export interface CsvTable {
   rows: JsonObject[];
 }
 
-// Header names lose white space at both ends (a byte-order mark counts as white space); cells are kept as they are.
+export interface CsvRowBuilder {
+  columns: string[];
+  row(cells: readonly string[]): JsonObject;
+}
+
+// Header names lose white space at both ends (a byte-order mark counts as white space); cells are kept
+// as they are. Cells beyond the header are ignored; missing and empty cells write no member. A repeated
+// header name keeps its first position and takes the last non-empty cell.
+export function csvRowBuilder(header: readonly string[], cls: ClassRecord | undefined): CsvRowBuilder {
+  const names = header.map((cell) => cell.trim());
+  const converters: ((cell: string) => JsonValue)[] = columnDataTypes(names, cls).map(converterFor);
+  return {
+    columns: [...new Set(names)],
+    row(cells) {
+      const row: JsonObject = {};
+      const count = names.length < cells.length ? names.length : cells.length;
+      for (let column = 0; column < count; column++) {
+        const cell = cells[column];
+        if (cell === "") continue;
+        const name = names[column];
+        if (name === "__proto__") {
+          // An assignment would set the prototype instead of adding a member.
+          Object.defineProperty(row, name, { value: converters[column](cell), enumerable: true, writable: true, configurable: true });
+        } else {
+          row[name] = converters[column](cell);
+        }
+      }
+      return row;
+    },
+  };
+}
+
+// Reading stops once `maxRows` rows are built (object mode needs the first one only).
 export function parseCsvTable(text: string, cls: ClassRecord | undefined, maxRows = Infinity): CsvTable {
   const rows: JsonObject[] = [];
-  let names: string[] = [];
-  let columns: string[] = [];
-  let converters: ((cell: string) => JsonValue)[] = [];
-  let header = true;
+  let builder: CsvRowBuilder | undefined;
   readCsvRecords(text, (cells) => {
-    if (header) {
-      header = false;
-      names = cells.map((cell) => cell.trim());
-      columns = [...new Set(names)];
-      converters = columnDataTypes(names, cls).map(converterFor);
-      return rows.length < maxRows;
-    }
-    rows.push(rowObject(cells, names, converters));
+    if (builder === undefined) builder = csvRowBuilder(cells, cls);
+    else rows.push(builder.row(cells));
     return rows.length < maxRows;
   });
-  return { columns, rows };
+  return { columns: builder?.columns ?? [], rows };
 }
 
 export function parseCsv(text: string, cls: ClassRecord | undefined): JsonObject[] {
   return parseCsvTable(text, cls).rows;
-}
-
-// Cells beyond the header are ignored, missing and empty cells write no member. A repeated header name
-// keeps its first position and takes the last non-empty cell.
-function rowObject(cells: readonly string[], names: readonly string[], converters: readonly ((cell: string) => JsonValue)[]): JsonObject {
-  const row: JsonObject = {};
-  const count = names.length < cells.length ? names.length : cells.length;
-  for (let column = 0; column < count; column++) {
-    const cell = cells[column];
-    if (cell === "") continue;
-    const name = names[column];
-    if (name === "__proto__") {
-      // An assignment would set the prototype instead of adding a member.
-      Object.defineProperty(row, name, { value: converters[column](cell), enumerable: true, writable: true, configurable: true });
-    } else {
-      row[name] = converters[column](cell);
-    }
-  }
-  return row;
 }

@@ -4,6 +4,7 @@ import { memo } from "preact/compat";
 import type { InsertMode, InsertResult } from "../types";
 import type { WorkbenchView } from "../view";
 import type { InsertActions } from "../actions/insert";
+import { className } from "../logic/schema";
 import { PayloadEditor } from "./insert/PayloadEditor";
 import { InsertResultSection } from "./insert/InsertResultSection";
 
@@ -22,7 +23,7 @@ export interface InsertPanelProps {
 export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
   return {
     mode: view.insertMode,
-    className: view.currentClass?.class,
+    className: view.currentClass === undefined ? undefined : className(view.currentClass),
     payload: view.insertPayload,
     fileName: view.importFileName,
     submitting: view.insertSubmitting,

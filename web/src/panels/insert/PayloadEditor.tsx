@@ -3,6 +3,10 @@
 // whole text out of the element on every redraw of the tab).
 import { useLayoutEffect, useRef } from "preact/hooks";
 
+// Above this size lines are not wrapped: breaking every line of a text of this size takes the browser
+// several times longer than laying the lines out as they are, and the page cannot answer meanwhile.
+export const UNWRAPPED_FROM_LENGTH = 1 << 20;
+
 export interface PayloadEditorProps {
   text: string;
   onText(text: string): void;
@@ -24,6 +28,7 @@ export function PayloadEditor({ text, onText, labelledBy }: PayloadEditorProps) 
     <textarea
       ref={element}
       aria-labelledby={labelledBy}
+      wrap={text.length >= UNWRAPPED_FROM_LENGTH ? "off" : "soft"}
       spellcheck={false}
       autocapitalize="off"
       autocorrect="off"
