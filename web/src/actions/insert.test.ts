@@ -177,6 +177,14 @@ describe("submitInsert: outcomes", () => {
     });
   });
 
+  it("reloads only the target class after a class creation when one is set in the rail", async () => {
+    const workbench = bench("schema", '{"class":"Doc"}', [OK(), jsonResponse(ARTICLE)], { targetClass: "Article" });
+    await workbench.actions.submitInsert();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(workbench.requests[1].url).toBe("http://localhost:8083/v1/schema/Article");
+    expect(workbench.state.schema).toStrictEqual({ classes: [ARTICLE] });
+  });
+
   it("keeps the result on screen when the reload after a class creation fails", async () => {
     const workbench = bench("schema", '{"class":"Doc"}', [OK(), new Response(null, { status: 503, statusText: "Service Unavailable" })], {
       activeTab: "insert",
