@@ -89,49 +89,46 @@ Measured in_child(Work work) {
   return got == sizeof measured ? measured : Measured{};
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 void round_trip() {
   TestServer server([](const RecordedRequest&) {
     return respond(200, R"({"classes":[{"class":"Article"}]})",
                    {{"Content-Type", "application/json"}}, "OK");
   });
   const std::string url = server.url("/v1/schema");
-  constexpr int kCalls = 300;
+  constexpr int kCalls = 1000;
   for (int i = 0; i < 20; ++i) {  // warm up both paths
     curl_get(url);
     bridge_get(url);
   }
-  // Interleaved rounds, best round of each, so that machine noise hits both alike.
-  double best_bridge = 1e9;
-  double best_curl = 1e9;
-  for (int round = 0; round < 5; ++round) {
+  // Calls alternate one by one, so that the machine's noise falls on both alike; medians.
+  std::vector<double> bridge;
+  std::vector<double> curl;
+  for (int i = 0; i < kCalls; ++i) {
     auto start = Clock::now();
-    for (int i = 0; i < kCalls; ++i) curl_get(url);
-    best_curl = std::min(best_curl, ms_since(start) / kCalls);
+    curl_get(url);
+    curl.push_back(ms_since(start));
     start = Clock::now();
-    for (int i = 0; i < kCalls; ++i) bridge_get(url);
-    best_bridge = std::min(best_bridge, ms_since(start) / kCalls);
+    bridge_get(url);
+    bridge.push_back(ms_since(start));
   }
   std::printf(
-      "(a) round trip over local HTTP (best of 5 rounds of %d calls): native_http_fetch %.3f ms, "
+      "(a) round trip over local HTTP (median of %d alternating calls): native_http_fetch %.3f ms, "
       "libcurl directly %.3f ms: ratio %.2f (target <= 1.15)\n",
-      kCalls, best_bridge, best_curl, best_bridge / best_curl);
+      kCalls, median(bridge), median(curl), median(bridge) / median(curl));
 }
 
-void calls_together() {
-  TestServer server([](const RecordedRequest& request) {
-    Reply reply = respond(200, "late " + request.target, {}, "OK");
-    reply.delay = std::chrono::milliseconds(200);
-    return reply;
-  });
-  auto start = Clock::now();
-  bridge_get(server.url("/one"));
-  double one = ms_since(start);
-
+// 100 calls at once, waited for together; milliseconds from the first start to the last result.
+double hundred_calls(const TestServer& server) {
   constexpr int kCalls = 100;
   std::mutex mutex;
   std::condition_variable done;
   int finished = 0;
-  start = Clock::now();
+  auto start = Clock::now();
   for (int i = 0; i < kCalls; ++i) {
     start_native_http_fetch(request_args(server.url("/many/" + std::to_string(i))).dump(),
                             [&](FetchOutcome) {
@@ -141,11 +138,27 @@ void calls_together() {
   }
   std::unique_lock lock(mutex);
   done.wait(lock, [&] { return finished == kCalls; });
-  double all = ms_since(start);
+  return ms_since(start);
+}
+
+void calls_together() {
+  TestServer server([](const RecordedRequest& request) {
+    Reply reply = respond(200, "late " + request.target, {}, "OK");
+    reply.delay = std::chrono::milliseconds(200);
+    return reply;
+  });
+  std::vector<double> ones;
+  std::vector<double> alls;
+  for (int round = 0; round < 5; ++round) {
+    auto start = Clock::now();
+    bridge_get(server.url("/one"));
+    ones.push_back(ms_since(start));
+    alls.push_back(hundred_calls(server));
+  }
   std::printf(
-      "(b) %d calls started together, each answered after 200 ms: %.0f ms in all, one call alone "
-      "%.0f ms: ratio %.2f (target <= 2)\n",
-      kCalls, all, one, all / one);
+      "(b) 100 calls started together, each answered after 200 ms (median of 5): %.0f ms in all, "
+      "one call alone %.0f ms: ratio %.2f (target <= 2)\n",
+      median(alls), median(ones), median(alls) / median(ones));
 }
 
 void big_body() {

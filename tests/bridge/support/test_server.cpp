@@ -178,7 +178,7 @@ TestServer::~TestServer() {
   stopping_ = true;
   acceptor_.join();
   ::close(listener_);
-  for (auto& worker : workers_) worker.join();
+  for (auto& worker : workers_) worker.thread.join();
 }
 
 std::string TestServer::url(std::string_view path) const {
@@ -208,7 +208,18 @@ void TestServer::accept_loop() {
     int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (socket < 0) continue;
     ++connections_;
-    workers_.emplace_back([this, socket] { serve(socket); });
+    // Finished workers are joined as new ones start, so that long runs keep few threads.
+    std::erase_if(workers_, [](Worker& worker) {
+      if (!worker.finished->load()) return false;
+      worker.thread.join();
+      return true;
+    });
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    workers_.push_back({std::thread([this, socket, finished] {
+                          serve(socket);
+                          *finished = true;
+                        }),
+                        finished});
   }
 }
 

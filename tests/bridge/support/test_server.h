@@ -82,7 +82,11 @@ class TestServer {
   std::vector<RecordedRequest> requests_;
   std::vector<std::string> alpn_offers_;
   std::string server_name_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  std::vector<Worker> workers_;  // only the accepting thread touches it
   std::thread acceptor_;
 };
 
