@@ -1,5 +1,6 @@
 // Benchmark build of the host (korvane-ui-probe): the product with no automation, plus a probe
-// that prints "rendered" on stdout once the page has drawn WorkbenchApp into #root.
+// that prints "rendered" on stdout once the page has painted with WorkbenchApp in #root (the
+// engine's first-contentful-paint; the floor waits for the same event).
 #include <cstdio>
 
 #include "automation.h"
@@ -9,8 +10,9 @@ namespace {
 
 constexpr char kAwaitFirstRender[] = R"JS(
   return await new Promise((resolve) => {
-    const check = () => document.querySelector("#root > *")
-      ? requestAnimationFrame(() => requestAnimationFrame(() => resolve(true)))
+    const check = () => document.querySelector("#root > *") &&
+        performance.getEntriesByName("first-contentful-paint").length
+      ? resolve(true)
       : setTimeout(check, 5);
     check();
   });

@@ -1,5 +1,6 @@
 // The floor for the start-up and memory benchmarks: the smallest WebKitGTK window, loading a
-// one-line page with the default web context; prints "rendered" once it has drawn.
+// one-line page with the default web context; prints "rendered" once the engine reports the
+// page's first-contentful-paint.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
