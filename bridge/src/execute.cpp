@@ -2,10 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
-#include <mutex>
 #include <variant>
 
+#include "failures.h"
 #include "header_rules.h"
 #include "method.h"
 #include "reason_phrases.h"
@@ -16,16 +17,10 @@
 namespace korvane::bridge {
 namespace {
 
-// One fixed phrase per kind of failure; the URL follows when one was parsed.
-constexpr std::string_view kSetupFailed = "setting up the HTTP client failed";
-constexpr std::string_view kBuildFailed = "building the request failed";
-constexpr std::string_view kSendFailed = "sending the request failed";
-constexpr std::string_view kRedirectFailed = "following a redirect failed";
-
-// Far more than any real body announces up front; larger bodies simply grow the buffer.
 constexpr long kTlsVersions =
     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
 
+// Far more than any real body announces up front; larger bodies simply grow the buffer.
 constexpr curl_off_t kMaxReserve = curl_off_t{1} << 30;
 
 NativeHttpResponse failure(std::string_view phrase, const std::optional<std::string>& url = {}) {

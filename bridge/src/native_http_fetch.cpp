@@ -7,6 +7,7 @@
 
 #include "decode.h"
 #include "execute.h"
+#include "failures.h"
 
 namespace korvane::bridge {
 
@@ -18,7 +19,7 @@ FetchOutcome native_http_fetch(std::string_view args_json) {
                                                    process_environment()))};
   } catch (const std::bad_alloc&) {
     // Only memory can run out here (a huge argument or body); the caller still gets an answer.
-    return {false, encode_response(failure_response("sending the request failed"))};
+    return {false, encode_response(failure_response(std::string(kSendFailed)))};
   }
 }
 
@@ -29,7 +30,7 @@ void start_native_http_fetch(std::string args_json, std::function<void(FetchOutc
       done(native_http_fetch(args));
     }).detach();
   } catch (const std::system_error&) {
-    done({false, encode_response(failure_response("setting up the HTTP client failed"))});
+    done({false, encode_response(failure_response(std::string(kSetupFailed)))});
   }
 }
 
