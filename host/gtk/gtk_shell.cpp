@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <exception>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,9 +86,17 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self)
   const std::string_view url_path =
       path_start == std::string_view::npos ? std::string_view("/") : uri.substr(path_start);
 
-  auto* body = new std::vector<std::uint8_t>;
-  AssetResponse response = shell->scheme_handler_(url_path);
-  *body = std::move(response.body);
+  AssetResponse response;
+  try {
+    response = shell->scheme_handler_(url_path);
+  } catch (const std::exception& e) {
+    // Exceptions must not cross WebKit's C callback; the request fails instead.
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, e.what()));
+    webkit_uri_scheme_request_finish_error(request, error.get());
+    return;
+  }
+  // The stream reads the body in place; the bytes own it and free it with the stream.
+  auto* body = new std::vector<std::uint8_t>(std::move(response.body));
   GBytes* bytes = g_bytes_new_with_free_func(
       body->data(), body->size(),
       [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, body);
