@@ -43,16 +43,16 @@ export type Bound<T> = { ok: true; value: T } | { ok: false; reply: Reply };
  * Decodes and binds a JSON body. `required` bodies that are absent (or only whitespace) give the framework's
  * 422 "body in body is required"; optional absent bodies give `undefined`.
  */
-export function bindBody<T>(req: DoubleRequest, spec: TypeSpec, required: boolean): Bound<T | undefined> {
+export function bindBody<T>(req: DoubleRequest, shape: TypeSpec, required: boolean): Bound<T | undefined> {
   if (!req.body || req.body.length === 0) return required ? { ok: false, reply: requiredBody() } : { ok: true, value: undefined };
   const decoded = decodeJson(req.body);
   if (!decoded.ok) {
     if (decoded.eof) return required ? { ok: false, reply: requiredBody() } : { ok: true, value: undefined };
     return { ok: false, reply: parseBodyError(decoded.message) };
   }
-  const bound = bind(decoded.value as JsonValue, spec);
+  const bound = bind(decoded.value as JsonValue, shape);
   if (!bound.ok) return { ok: false, reply: parseBodyError(bound.message) };
   // A JSON null leaves Go's target at its zero value: an empty struct or list.
-  const value = bound.value === undefined ? (spec.k === "slice" ? [] : {}) : bound.value;
+  const value = bound.value === undefined ? (shape.k === "slice" ? [] : {}) : bound.value;
   return { ok: true, value: value as T };
 }

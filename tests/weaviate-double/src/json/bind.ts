@@ -30,20 +30,20 @@ export const T = {
   }),
 };
 
-function goTypeOf(spec: TypeSpec): string {
-  switch (spec.k) {
+function goTypeOf(shape: TypeSpec): string {
+  switch (shape.k) {
     case "string":
-      return spec.go ?? "string";
+      return shape.go ?? "string";
     case "int":
-      return spec.go;
+      return shape.go;
     case "float":
-      return spec.go;
+      return shape.go;
     case "bool":
       return "bool";
     case "any":
       return "interface {}";
     default:
-      return spec.go;
+      return shape.go;
   }
 }
 
@@ -56,8 +56,8 @@ class BindError {
   constructor(readonly message: string) {}
 }
 
-function typeError(ctx: Ctx, what: string, spec: TypeSpec): never {
-  const type = goTypeOf(spec);
+function typeError(ctx: Ctx, what: string, shape: TypeSpec): never {
+  const type = goTypeOf(shape);
   if (ctx.struct === null) throw new BindError(`json: cannot unmarshal ${what} into Go value of type ${type}`);
   throw new BindError(`json: cannot unmarshal ${what} into Go struct field ${ctx.struct}.${ctx.path.join(".")} of type ${type}`);
 }
@@ -65,55 +65,55 @@ function typeError(ctx: Ctx, what: string, spec: TypeSpec): never {
 export type BindResult = { ok: true; value: unknown } | { ok: false; message: string };
 
 /**
- * Binds `value` to `spec`. Strings, booleans and numbers become JS values (int64 fields as numbers,
+ * Binds `value` to `shape`. Strings, booleans and numbers become JS values (int64 fields as numbers,
  * `any` fields keep GoNumber so that integer literals stay exact); null leaves a field out.
  */
-export function bind(value: JsonValue, spec: TypeSpec): BindResult {
+export function bind(value: JsonValue, shape: TypeSpec): BindResult {
   try {
-    return { ok: true, value: bindValue(value, spec, { struct: null, path: [] }) };
+    return { ok: true, value: bindValue(value, shape, { struct: null, path: [] }) };
   } catch (e) {
     if (e instanceof BindError) return { ok: false, message: e.message };
     throw e;
   }
 }
 
-function bindValue(value: JsonValue, spec: TypeSpec, ctx: Ctx): unknown {
+function bindValue(value: JsonValue, shape: TypeSpec, ctx: Ctx): unknown {
   if (value === null) return undefined;
-  switch (spec.k) {
+  switch (shape.k) {
     case "any":
       return value;
     case "string":
-      if (typeof value !== "string") typeError(ctx, jsonKind(value), spec);
+      if (typeof value !== "string") typeError(ctx, jsonKind(value), shape);
       return value;
     case "bool":
-      if (typeof value !== "boolean") typeError(ctx, jsonKind(value), spec);
+      if (typeof value !== "boolean") typeError(ctx, jsonKind(value), shape);
       return value;
     case "int": {
-      if (!(value instanceof GoNumber)) typeError(ctx, jsonKind(value), spec);
+      if (!(value instanceof GoNumber)) typeError(ctx, jsonKind(value), shape);
       const n = (value as GoNumber).toInt();
-      if (n === undefined) typeError(ctx, `number ${(value as GoNumber).text}`, spec);
+      if (n === undefined) typeError(ctx, `number ${(value as GoNumber).text}`, shape);
       return n;
     }
     case "float": {
-      if (!(value instanceof GoNumber)) typeError(ctx, jsonKind(value), spec);
+      if (!(value instanceof GoNumber)) typeError(ctx, jsonKind(value), shape);
       const x = (value as GoNumber).toNumber();
-      if (!Number.isFinite(x) || (spec.go === "float32" && !Number.isFinite(Math.fround(x)))) {
-        typeError(ctx, `number ${(value as GoNumber).text}`, spec);
+      if (!Number.isFinite(x) || (shape.go === "float32" && !Number.isFinite(Math.fround(x)))) {
+        typeError(ctx, `number ${(value as GoNumber).text}`, shape);
       }
-      return spec.go === "float32" ? Math.fround(x) : x;
+      return shape.go === "float32" ? Math.fround(x) : x;
     }
     case "slice": {
-      if (!Array.isArray(value)) typeError(ctx, jsonKind(value), spec);
+      if (!Array.isArray(value)) typeError(ctx, jsonKind(value), shape);
       return (value as JsonValue[]).map((item) => {
-        const bound = bindValue(item, spec.elem, ctx);
+        const bound = bindValue(item, shape.elem, ctx);
         return bound === undefined ? null : bound;
       });
     }
     case "map": {
-      if (!isJsonObject(value)) typeError(ctx, jsonKind(value), spec);
+      if (!isJsonObject(value)) typeError(ctx, jsonKind(value), shape);
       const out: Record<string, unknown> = Object.create(null);
       for (const key of Object.keys(value)) {
-        const bound = bindValue((value as Record<string, JsonValue>)[key], spec.elem, {
+        const bound = bindValue((value as Record<string, JsonValue>)[key], shape.elem, {
           struct: ctx.struct,
           path: [...ctx.path, key],
         });
@@ -122,14 +122,14 @@ function bindValue(value: JsonValue, spec: TypeSpec, ctx: Ctx): unknown {
       return out;
     }
     case "struct": {
-      if (!isJsonObject(value)) typeError(ctx, jsonKind(value), spec);
+      if (!isJsonObject(value)) typeError(ctx, jsonKind(value), shape);
       const out: Record<string, unknown> = {};
-      const names = Object.keys(spec.fields);
+      const names = Object.keys(shape.fields);
       for (const key of Object.keys(value)) {
         const field = names.includes(key) ? key : names.find((f) => f.toLowerCase() === key.toLowerCase());
         if (!field) continue;
-        const bound = bindValue((value as Record<string, JsonValue>)[key], spec.fields[field], {
-          struct: spec.name,
+        const bound = bindValue((value as Record<string, JsonValue>)[key], shape.fields[field], {
+          struct: shape.name,
           path: [...ctx.path, field],
         });
         if (bound === undefined) delete out[field];

@@ -34,8 +34,8 @@ export function keywordProperties(def: ClassDef, requested: string[] | undefined
     if (!all.length) throw new SearchError("No properties provided, and no indexed properties found in class");
     return all;
   }
-  return requested.map((spec) => {
-    const [name, boostText] = spec.split("^");
+  return requested.map((shape) => {
+    const [name, boostText] = shape.split("^");
     const prop = (def.properties ?? []).find((p) => p.name === name);
     if (!prop) {
       throw new SearchError(
