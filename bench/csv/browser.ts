@@ -59,9 +59,14 @@ function median(values: number[]): number {
 
 async function openInsertTab(page: Page, pageUrl: string): Promise<void> {
   const schema = JSON.stringify({ classes: [BENCH_CLASS] });
-  await page.route(ENDPOINT + "/**", (route) =>
-    route.fulfill({ status: 200, contentType: "application/json", headers: { "access-control-allow-origin": "*" }, body: schema }),
-  );
+  await page.route(ENDPOINT + "/**", (route) => {
+    const request = route.request();
+    const cors = { "access-control-allow-origin": "*", "access-control-allow-headers": "content-type" };
+    if (request.method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors });
+    // A batch answers one SUCCESS per object sent, so the Result shows how many rows the editor held.
+    const body = request.method() === "POST" ? JSON.stringify((request.postDataJSON() as { objects: unknown[] }).objects.map(() => ({ result: { status: "SUCCESS" } }))) : schema;
+    return route.fulfill({ status: 200, contentType: "application/json", headers: cors, body });
+  });
   await page.addInitScript(INSTRUMENT);
   await page.goto(pageUrl);
   await page.fill("#endpoint", ENDPOINT);
@@ -70,7 +75,7 @@ async function openInsertTab(page: Page, pageUrl: string): Promise<void> {
   await page.locator(".insert-toolbar select").selectOption("batch");
 }
 
-async function importOnce(page: Page, csv: Buffer, expectedRows: number): Promise<Omit<ImportRun, "readMs">> {
+async function importOnce(page: Page, csv: Buffer): Promise<Omit<ImportRun, "readMs">> {
   await page.evaluate(() => {
     const bench = (window as unknown as { __csvBench: { filledAt: number; tasks: unknown[]; frames: unknown[] } }).__csvBench;
     bench.filledAt = 0;
@@ -78,7 +83,7 @@ async function importOnce(page: Page, csv: Buffer, expectedRows: number): Promis
     bench.frames = [];
   });
   await page.setInputFiles(".file-input input", { name: "bench.csv", mimeType: "text/csv", buffer: csv });
-  return page.evaluate(async (rows) => {
+  return page.evaluate(async () => {
     const w = window as unknown as {
       __csvBench: { chosenAt: number; readAt: number; filledAt: number; filledLength: number; tasks: [number, number][]; frames: [number, number][]; flush(): void };
       __painted(): Promise<void>;
@@ -95,12 +100,19 @@ async function importOnce(page: Page, csv: Buffer, expectedRows: number): Promis
     const [longestTaskMs, longestFrameMs] = [bench.tasks, bench.frames].map((entries) =>
       Math.max(0, ...entries.filter(([start]) => start >= bench.chosenAt - 1).map(([, duration]) => duration)),
     );
-    const editor = document.querySelector("textarea")!;
     const filledLength = bench.filledLength;
-    if (!editor.value.includes('"views"') || editor.value.split('\n  {').length - 1 !== rows) throw new Error("the editor does not hold every row");
     const tasks = bench.tasks.filter(([start]) => start >= bench.chosenAt - 1).map(([, duration]) => Math.round(duration));
     return { importMs, longestTaskMs, longestFrameMs, filledLength, tasks, phases };
-  }, expectedRows);
+  });
+}
+
+// Submits the editor and checks that the batch sent held every row.
+async function checkEveryRowSent(page: Page, rows: number): Promise<void> {
+  await page.locator(".insert-grid .panel-title button").click();
+  const inserted = page.locator(".summary-grid strong").first();
+  await inserted.waitFor();
+  const count = Number(await inserted.textContent());
+  if (count !== rows) throw new Error(`the editor held ${count} rows, not ${rows}`);
 }
 
 // The floor, in the same fresh page before the import: the same file chosen in a plain file input of
@@ -138,7 +150,8 @@ async function main(): Promise<void> {
       page.setDefaultTimeout(120_000);
       await openInsertTab(page, server.pageUrl);
       const readMs = await readOnce(page, csv);
-      runs.push({ ...(await importOnce(page, csv, rows)), readMs });
+      runs.push({ ...(await importOnce(page, csv)), readMs });
+      await checkEveryRowSent(page, rows);
       if (process.env.BENCH_VERBOSE) console.log(JSON.stringify(runs[runs.length - 1]));
       await context.close();
     }
@@ -149,7 +162,7 @@ async function main(): Promise<void> {
     const phase = (name: string) => median(runs.map((run) => run.phases[name])).toFixed(0) + " ms";
     const mb = (csv.length / 1048576).toFixed(1);
     console.log(`csv import in Chromium: ${rows} rows x 10 columns, ${mb} MB, ${RUNS} runs, medians`);
-    console.log(`  file chosen -> editor filled and painted: ${importMs.toFixed(0)} ms (editor text ${(runs[0].filledLength / 1048576).toFixed(1)} MB)`);
+    console.log(`  file chosen -> editor filled and painted: ${importMs.toFixed(0)} ms (the text area holds ${runs[0].filledLength} characters of it)`);
     console.log(`  baseline, reading the file as text alone: ${readMs.toFixed(0)} ms`);
     console.log(`  ratio import/read = ${(importMs / readMs).toFixed(2)}`);
     console.log(`  of the import: read ${phase("read")}, parse + type + pretty-print ${phase("process")}, text area filled, laid out and painted ${phase("render")}`);

@@ -61,6 +61,29 @@ describe("the Insert tab in the desktop window", () => {
     await command(session.baseUrl, "POST", `/session/${session.id}/element/${element}/value`, { text });
   }
 
+  // Presses Insert, waits until the submission has ended and returns the texts of the three result cards.
+  async function insertAndReadCards(): Promise<string[]> {
+    const { session } = desktop;
+    await session.click(await session.find(".insert-grid .panel-title button"));
+    await session.waitFor(
+      "const button = document.querySelector('.insert-grid .panel-title button');" +
+        "return !button.disabled && button.textContent === 'Insert' && !!document.querySelector('.insert-result')",
+    );
+    return session.execute<string[]>(
+      "return [...document.querySelectorAll('.insert-result .summary-grid article')].map((card) => card.textContent)",
+    );
+  }
+
+  async function batchPosts(): Promise<{ headers: Record<string, string>; body: string | null }[]> {
+    const log = (await (await fetch(double.url + "/__double/requests")).json()) as {
+      method: string;
+      path: string;
+      headers: Record<string, string>;
+      body: string | null;
+    }[];
+    return log.filter((request) => request.method === "POST" && request.path === "/v1/batch/objects");
+  }
+
   const editorValue = () => desktop.session.execute<string>("return document.querySelector('.insert-grid textarea').value");
 
   it("imports a CSV file chosen in the control and inserts the rows as a batch", async () => {
@@ -87,21 +110,8 @@ describe("the Insert tab in the desktop window", () => {
     expect(await session.execute("return document.querySelector('.insert-toolbar .file-name').textContent")).toBe("articles.csv");
     expect(await session.execute("return document.querySelector('.insert-toolbar .file-input input').value")).toBe("");
 
-    await session.click(await session.find(".insert-grid .panel-title button"));
-    await session.waitFor(
-      "const button = document.querySelector('.insert-grid .panel-title button');" +
-        "return !button.disabled && button.textContent === 'Insert' && !!document.querySelector('.insert-result')",
-    );
-    const cards = await session.execute<string[]>(
-      "return [...document.querySelectorAll('.insert-result .summary-grid article')].map((card) => card.textContent)",
-    );
-    const log = (await (await fetch(double.url + "/__double/requests")).json()) as {
-      method: string;
-      path: string;
-      headers: Record<string, string>;
-      body: string | null;
-    }[];
-    const [post] = log.filter((request) => request.method === "POST" && request.path === "/v1/batch/objects");
+    const cards = await insertAndReadCards();
+    const [post] = await batchPosts();
     expect(post.headers.origin).toBe("korvane://localhost");
     expect(post.headers["content-type"]).toBe("application/json");
     expect(post.body).toBe(JSON.stringify({ objects: ROWS.map((properties) => ({ class: "Article", properties })) }));
@@ -112,5 +122,47 @@ describe("the Insert tab in the desktop window", () => {
     // The database drops null members, so the row whose wordCount did not convert is stored too.
     expect(cards).toStrictEqual(["Inserted3", "Failed0", "Errors0"]);
     expect(listed.objects.map((object) => object.properties.title).sort()).toStrictEqual(['He said "hi"', "Hello, world", "two\nlines"]);
+  });
+
+  it("takes a CSV of many rows into the windowed editor, goes to its end, types there and inserts every row", async () => {
+    const { session } = desktop;
+    const count = 3000;
+    const file = path.join(folder, "many.csv");
+    writeFileSync(file, "title,wordCount\n" + Array.from({ length: count }, (_, row) => `row ${row + 1},${row + 1}`).join("\n"), "utf8");
+    await fetch(double.url + "/__double/reset", { method: "POST" });
+    await session.click(await session.find(".insert-toolbar button.secondary"));
+
+    const input = await session.find(".insert-toolbar .file-input input");
+    await command(session.baseUrl, "POST", `/session/${session.id}/element/${input}/value`, { text: file });
+    await session.waitFor("return !!document.querySelector('.insert-grid .payload-window textarea')");
+    const held = await editorValue();
+    expect(held.startsWith('[\n  {\n    "title": "row 1",\n    "wordCount": 1\n  },')).toBe(true);
+    expect(held).not.toContain(`"row ${count}"`);
+
+    // Scrolled to the end, the text area holds the last rows, drawn inside the frame.
+    await session.execute("const frame = document.querySelector('.payload-window'); frame.scrollTop = frame.scrollHeight;");
+    const lastRow = `"title": "row ${count}",\n    "wordCount": ${count}\n  }\n]`;
+    await session.waitFor(`return document.querySelector('.insert-grid textarea').value.endsWith(${JSON.stringify(lastRow)})`);
+    const [areaBottom, frameTop, frameBottom] = await session.execute<number[]>(
+      "const frame = document.querySelector('.payload-window').getBoundingClientRect();" +
+        "const area = document.querySelector('.payload-window textarea').getBoundingClientRect();" +
+        "return [area.bottom, frame.top, frame.bottom];",
+    );
+    expect(areaBottom).toBeGreaterThan(frameTop);
+    expect(areaBottom).toBeLessThanOrEqual(frameBottom);
+
+    // Keys go to the end of the text: the closing bracket is replaced by one more object.
+    const area = await session.find(".payload-window textarea");
+    await command(session.baseUrl, "POST", `/session/${session.id}/element/${area}/value`, {
+      text: '\uE003,{"title":"typed at the end","wordCount":0}]',
+    });
+    const cards = await insertAndReadCards();
+    expect(cards).toStrictEqual([`Inserted${count + 1}`, "Failed0", "Errors0"]);
+    const [post] = await batchPosts();
+    const sent = (JSON.parse(post.body!) as { objects: { properties: { title: string; wordCount: number } }[] }).objects;
+    expect(sent.map((object) => object.properties)).toStrictEqual([
+      ...Array.from({ length: count }, (_, row) => ({ title: `row ${row + 1}`, wordCount: row + 1 })),
+      { title: "typed at the end", wordCount: 0 },
+    ]);
   });
 });

@@ -1,6 +1,6 @@
 // The Insert tab: the templated JSON editor with its mode, import control and submit button on the
 // left, the outcome of the last submission on the right. Its actions live in actions/insert.ts.
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { InsertMode, InsertResult } from "../types";
 import type { WorkbenchView } from "../view";
 import type { InsertActions } from "../actions/insert";

@@ -1,5 +1,5 @@
 // The Overview tab: summary of the whole schema and one card per class.
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { ClassRecord } from "../types";
 import type { WorkbenchView } from "../view";
 import { className, propertiesOf, totalPropertyCount } from "../logic/schema";

@@ -1,5 +1,5 @@
 // The property table of a class, shared by the Overview cards and the Schema panel.
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { PropertyRecord } from "../types";
 import { textOr } from "../logic/text";
 

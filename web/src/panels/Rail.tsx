@@ -1,5 +1,5 @@
 // The left rail: brand, connection form and class navigation.
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { ClassRecord, ConnectionType } from "../types";
 import type { Setter, WorkbenchView } from "../view";
 import { DEFAULT_ENDPOINT, EXAMPLE_CLUSTER_HOST } from "../settings";

@@ -1,5 +1,5 @@
 // The tab bar: six tabs, enabled by what is loaded.
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { TabId } from "../types";
 import type { WorkbenchView } from "../view";
 import { TAB_IDS } from "../settings";

@@ -1,5 +1,5 @@
 // The workspace's top bar: breadcrumb, title, status pills and (in an extension) the full-page button.
-import { memo } from "preact/compat";
+import { memo } from "./memo";
 import type { WorkbenchView } from "../view";
 import { className, totalPropertyCount } from "../logic/schema";
 import { isBrowserExtension, openInFullPage } from "../transport/extension";

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { PayloadEditor, UNWRAPPED_FROM_LENGTH } from "./PayloadEditor";
+import { PayloadEditor, UNWRAPPED_FROM_LENGTH, WINDOWED_FROM_LINES } from "./PayloadEditor";
 
 // Counts every read of the text area's value, the copy a large editor text must not be put through.
 function watchValue(textarea: HTMLTextAreaElement): { reads: number; writes: string[] } {
@@ -60,5 +60,51 @@ describe("PayloadEditor", () => {
   it("turns line wrapping off for a very large text only", () => {
     expect(draw("small").getAttribute("wrap")).toBe("soft");
     expect(draw("x".repeat(UNWRAPPED_FROM_LENGTH)).getAttribute("wrap")).toBe("off");
+  });
+
+  // Types into the text area as the browser does: the value changes, then an input event.
+  function type(textarea: HTMLTextAreaElement, value: string): void {
+    act(() => {
+      Object.getOwnPropertyDescriptor(Object.getPrototypeOf(textarea), "value")!.set!.call(textarea, value);
+      textarea.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+  }
+
+  const manyLines = (count: number) => Array.from({ length: count }, (_, line) => `line ${line}`).join("\n");
+
+  it("gives a text of very many lines the windowed editor, whose text area holds its first lines only", () => {
+    const text = manyLines(WINDOWED_FROM_LINES);
+    const textarea = draw(text);
+    expect(root.querySelector(".payload-window textarea")).toBe(textarea);
+    expect(text.startsWith(textarea.value + "\n")).toBe(true);
+    expect(textarea.value.split("\n").length).toBeLessThan(1000);
+    expect(draw(manyLines(WINDOWED_FROM_LINES - 1)).closest(".payload-window")).toBeNull();
+  });
+
+  it("hands up the whole text with an edit made in the window", () => {
+    const typed: string[] = [];
+    const text = manyLines(WINDOWED_FROM_LINES + 5);
+    const textarea = draw(text, (edited) => typed.push(edited));
+    type(textarea, textarea.value.replace("line 3\n", "line 3 changed\n"));
+    expect(typed).toStrictEqual([text.replace("line 3\n", "line 3 changed\n")]);
+    // A second edit starts from the first one.
+    draw(typed[0], (edited) => typed.push(edited));
+    type(textarea, "new start\n" + textarea.value);
+    expect(typed[1]).toBe("new start\n" + typed[0]);
+  });
+
+  it("keeps the kind of editor while the user types, and chooses again for a text from elsewhere", () => {
+    const typed: string[] = [];
+    const plain = draw("short", (text) => typed.push(text));
+    type(plain, manyLines(WINDOWED_FROM_LINES * 2));
+    expect(draw(typed[0])).toBe(plain);
+    expect(plain.closest(".payload-window")).toBeNull();
+    const windowed = draw(manyLines(WINDOWED_FROM_LINES * 2 + 1), (text) => typed.push(text));
+    expect(windowed.closest(".payload-window")).not.toBeNull();
+    // Typing replaces the window's lines by one; the editor stays as it is.
+    type(windowed, "x");
+    expect(typed[1].length).toBeLessThan(manyLines(WINDOWED_FROM_LINES * 2 + 1).length);
+    expect(draw(typed[1])).toBe(windowed);
+    expect(draw("a template").closest(".payload-window")).toBeNull();
   });
 });

@@ -1,0 +1,217 @@
+// The Insert editor with a text of very many lines (a large CSV import) in Chromium against the Weaviate
+// double: the text area holds only the lines near the view, yet scrolling, typing anywhere, select all,
+// cut and paste and Ctrl+Home / Ctrl+End act on the whole text, and a submission sends all of it.
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useWorkbenchRig } from "./support/rig";
+import { connect, tab } from "./support/workbench";
+
+const SEED = {
+  classes: [{ class: "Row", vectorizer: "none", properties: [{ name: "title", dataType: ["text"] }, { name: "n", dataType: ["int"] }] }],
+  objects: [],
+};
+
+const rig = useWorkbenchRig({ seed: SEED });
+
+const ins = {
+  submit: ".insert-grid .panel-title button",
+  file: ".insert-toolbar .file-input input",
+  reset: ".insert-toolbar button.secondary",
+  frame: ".insert-grid .payload-window",
+  editor: ".insert-grid textarea",
+  error: ".insert-grid .error-message",
+  cards: ".insert-result .summary-grid article",
+};
+
+// Each row is four lines in the editor: "  {", its title, its n, "  }". Row r's n stands on line 4r - 1.
+const ROWS = 3000;
+const LINES = 2 + 4 * ROWS;
+const CSV = "title,n\n" + Array.from({ length: ROWS }, (_, index) => `row ${index + 1},${index + 1}`).join("\n") + "\n";
+const nLine = (row: number) => 4 * row - 1;
+
+interface SentRow {
+  title: string;
+  n: number;
+}
+
+async function importRows(): Promise<Page> {
+  const page = await rig.openWorkbench();
+  page.setDefaultTimeout(30_000);
+  await connect(page, { endpoint: rig.doubleUrl });
+  await tab(page, "insert").click();
+  await page.setInputFiles(ins.file, { name: "rows.csv", mimeType: "text/csv", buffer: Buffer.from(CSV) });
+  await page.locator(ins.frame).waitFor();
+  return page;
+}
+
+// Submits and returns the objects of the batch sent, or undefined when nothing was sent.
+async function submitBatch(page: Page): Promise<SentRow[] | undefined> {
+  await rig.double.clearRequests();
+  await page.click(ins.submit);
+  await page.locator(`${ins.submit}:not([disabled])`, { hasText: /^Insert$/ }).waitFor();
+  const sent = (await rig.double.requests()).filter((request) => request.method === "POST" && request.path === "/v1/batch/objects");
+  if (sent.length === 0) return undefined;
+  return (JSON.parse(sent[0].body!) as { objects: { class: string; properties: SentRow }[] }).objects.map((object) => object.properties);
+}
+
+function expectedRows(): SentRow[] {
+  return Array.from({ length: ROWS }, (_, index) => ({ title: `row ${index + 1}`, n: index + 1 }));
+}
+
+// Where line `line` of the whole text is drawn now, in page coordinates, and whether the frame shows it.
+async function linePosition(page: Page, line: number): Promise<{ x: number; y: number; shown: boolean }> {
+  return page.evaluate(
+    ([frameSelector, index, lines]) => {
+      const frame = document.querySelector(frameSelector) as HTMLElement;
+      const area = frame.querySelector("textarea")!;
+      const space = frame.firstElementChild as HTMLElement;
+      const lineHeight = (space.offsetHeight - 22) / lines;
+      const first = Math.round((area.offsetTop - 11) / lineHeight);
+      const frameBox = frame.getBoundingClientRect();
+      const y = area.getBoundingClientRect().top + (index - first + 0.5) * lineHeight;
+      return { x: frameBox.left + 60, y, shown: y > frameBox.top && y < frameBox.top + frame.clientHeight };
+    },
+    [ins.frame, line, LINES] as const,
+  );
+}
+
+async function scrollFrameTo(page: Page, fraction: number): Promise<void> {
+  await page.evaluate(
+    ([selector, part]) => {
+      const frame = document.querySelector(selector) as HTMLElement;
+      frame.scrollTop = (frame.scrollHeight - frame.clientHeight) * part;
+    },
+    [ins.frame, fraction] as const,
+  );
+  // The window follows on the scroll event; two frames let it land.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function clickLine(page: Page, line: number): Promise<void> {
+  const { x, y, shown } = await linePosition(page, line);
+  expect(shown).toBe(true);
+  await page.mouse.click(x, y);
+}
+
+const press = (page: Page, keys: string) => page.keyboard.press(keys);
+
+describe("a text of many lines", () => {
+  it("holds only the lines near the view in the text area and sends every row", async () => {
+    const page = await importRows();
+    const held = await page.inputValue(ins.editor);
+    expect(held.startsWith('[\n  {\n    "title": "row 1",\n    "n": 1\n  },')).toBe(true);
+    expect(held).not.toContain('"row 3000"');
+    expect(held.split("\n").length).toBeLessThan(1000);
+    expect(await submitBatch(page)).toStrictEqual(expectedRows());
+    expect(await page.locator(ins.cards).allTextContents()).toStrictEqual(["Inserted" + ROWS, "Failed0", "Errors0"]);
+  });
+
+  it("shows the last rows at the end of the scroll range, and any part in between", async () => {
+    const page = await importRows();
+    await scrollFrameTo(page, 1);
+    expect((await page.inputValue(ins.editor)).endsWith(`"title": "row ${ROWS}",\n    "n": ${ROWS}\n  }\n]`)).toBe(true);
+    expect((await linePosition(page, LINES - 1)).shown).toBe(true);
+    await scrollFrameTo(page, 0.5);
+    const middle = nLine(ROWS / 2);
+    expect((await linePosition(page, middle)).shown).toBe(true);
+    expect(await page.inputValue(ins.editor)).toContain(`"title": "row ${ROWS / 2}",\n    "n": ${ROWS / 2}\n`);
+  });
+
+  it("puts what is typed on the line clicked, far down the text, and nowhere else", async () => {
+    const page = await importRows();
+    await scrollFrameTo(page, 0.5);
+    await clickLine(page, nLine(ROWS / 2));
+    await press(page, "End");
+    await page.keyboard.type("7");
+    // Scrolling on after typing moves the window over the edited text.
+    await scrollFrameTo(page, 0.9);
+    await scrollFrameTo(page, 0.1);
+    const rows = expectedRows();
+    rows[ROWS / 2 - 1].n = Number(`${ROWS / 2}7`);
+    expect(await submitBatch(page)).toStrictEqual(rows);
+  });
+
+  it("keeps the caret when the view is scrolled away, and typing brings it back", async () => {
+    const page = await importRows();
+    await clickLine(page, nLine(2));
+    await press(page, "End");
+    await scrollFrameTo(page, 1);
+    expect((await linePosition(page, nLine(2))).shown).toBe(false);
+    await page.keyboard.type("5");
+    expect((await linePosition(page, nLine(2))).shown).toBe(true);
+    const rows = expectedRows();
+    rows[1].n = 25;
+    expect(await submitBatch(page)).toStrictEqual(rows);
+  });
+
+  it("goes to the very start and end with Ctrl+Home and Ctrl+End", async () => {
+    const page = await importRows();
+    await clickLine(page, 5);
+    await press(page, "Control+End");
+    await press(page, "Backspace");
+    await page.keyboard.type(',{"title":"last","n":0}]');
+    expect((await linePosition(page, LINES - 1)).shown).toBe(true);
+    await press(page, "Control+Home");
+    await press(page, "Delete");
+    await page.keyboard.type('[{"title":"first","n":0},');
+    expect(await submitBatch(page)).toStrictEqual([{ title: "first", n: 0 }, ...expectedRows(), { title: "last", n: 0 }]);
+  });
+
+  it("selects, cuts and pastes the whole text, not only the lines in the text area", async () => {
+    const page = await importRows();
+    await clickLine(page, 3);
+    await press(page, "Control+A");
+    await press(page, "Control+X");
+    expect(await page.inputValue(ins.editor)).toBe("");
+    // An empty editor reads as {}: one object of the current class without properties.
+    expect(await submitBatch(page)).toStrictEqual([{}]);
+    await page.click(ins.editor);
+    await press(page, "Control+V");
+    expect(await submitBatch(page)).toStrictEqual(expectedRows());
+  });
+
+  it("replaces the whole text when typing over select all", async () => {
+    const page = await importRows();
+    await clickLine(page, 3);
+    await press(page, "Control+A");
+    await page.keyboard.type("[]");
+    expect(await page.inputValue(ins.editor)).toBe("[]");
+    expect(await submitBatch(page)).toBeUndefined();
+    expect(await page.textContent(ins.error)).toBe("No objects to insert.");
+  });
+
+  it("undoes and redoes its own edits after the window moved, and never typing in other fields", async () => {
+    const page = await importRows();
+    await scrollFrameTo(page, 0.5);
+    await clickLine(page, nLine(ROWS / 2));
+    await press(page, "End");
+    await page.keyboard.type("78");
+    await scrollFrameTo(page, 1);
+    await press(page, "Control+Z");
+    // The caret comes back into view with the edit taken back.
+    expect((await linePosition(page, nLine(ROWS / 2))).shown).toBe(true);
+    await clickLine(page, nLine(ROWS / 2));
+    await press(page, "Control+A");
+    await page.keyboard.type("x");
+    await press(page, "Control+Z");
+    await press(page, "Control+Shift+Z");
+    expect(await page.inputValue(ins.editor)).toBe("x");
+    await press(page, "Control+Z");
+    const rows = expectedRows();
+    rows[ROWS / 2 - 1].n = Number(`${ROWS / 2}7`);
+    expect(await submitBatch(page)).toStrictEqual(rows);
+    // The first edit goes too; with the history used up, more undo changes nothing, also not the
+    // endpoint field, whose typing is older than the import.
+    await page.click(ins.editor);
+    for (let step = 0; step < 4; step++) await press(page, "Control+Z");
+    expect(await page.inputValue("#endpoint")).toBe(rig.doubleUrl);
+    expect(await submitBatch(page)).toStrictEqual(expectedRows());
+  });
+
+  it("returns to the plain text area for a short text from elsewhere", async () => {
+    const page = await importRows();
+    await page.click(ins.reset);
+    await page.locator(ins.frame).waitFor({ state: "detached" });
+    expect(await page.inputValue(ins.editor)).toBe('[\n  {\n    "title": "",\n    "n": 0\n  }\n]');
+  });
+});
