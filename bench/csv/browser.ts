@@ -50,6 +50,8 @@ interface ImportRun {
   longestTaskMs: number;
   longestFrameMs: number;
   filledLength: number;
+  typingMs?: number;
+  templateTypingMs?: number;
 }
 
 function median(values: number[]): number {
@@ -137,6 +139,27 @@ async function readOnce(page: Page, csv: Buffer): Promise<number> {
   return readMs;
 }
 
+// One character typed into the editor's first visible lines: from its keydown to the next frame
+// painted, median of a few.
+async function keystrokeMs(page: Page): Promise<number> {
+  await page.click(".insert-grid textarea", { position: { x: 60, y: 30 } });
+  const times: number[] = [];
+  for (let stroke = 0; stroke < 7; stroke++) {
+    await page.evaluate(() => {
+      document.addEventListener("keydown", () => ((window as unknown as { __keyAt: number }).__keyAt = performance.now()), { capture: true, once: true });
+    });
+    await page.keyboard.press("7");
+    times.push(
+      await page.evaluate(async () => {
+        const w = window as unknown as { __keyAt: number; __painted(): Promise<void> };
+        await w.__painted();
+        return performance.now() - w.__keyAt;
+      }),
+    );
+  }
+  return median(times);
+}
+
 async function main(): Promise<void> {
   const { text, rows } = generateCsv({ rows: ROWS });
   const csv = Buffer.from(text, "utf8");
@@ -152,6 +175,11 @@ async function main(): Promise<void> {
       const readMs = await readOnce(page, csv);
       runs.push({ ...(await importOnce(page, csv)), readMs });
       await checkEveryRowSent(page, rows);
+      const typingMs = await keystrokeMs(page);
+      await page.click(".insert-toolbar button.secondary");
+      await page.locator(".payload-window").waitFor({ state: "detached" });
+      const templateTypingMs = await keystrokeMs(page);
+      Object.assign(runs[runs.length - 1], { typingMs, templateTypingMs });
       if (process.env.BENCH_VERBOSE) console.log(JSON.stringify(runs[runs.length - 1]));
       await context.close();
     }
@@ -167,6 +195,10 @@ async function main(): Promise<void> {
     console.log(`  ratio import/read = ${(importMs / readMs).toFixed(2)}`);
     console.log(`  of the import: read ${phase("read")}, parse + type + pretty-print ${phase("process")}, text area filled, laid out and painted ${phase("render")}`);
     console.log(`  longest task while importing: ${longest.toFixed(0)} ms; longest frame (script and rendering): ${longestFrame.toFixed(0)} ms`);
+    const typing = median(runs.map((run) => run.typingMs!));
+    const templateTyping = median(runs.map((run) => run.templateTypingMs!));
+    console.log(`  one character typed into the imported text -> painted: ${typing.toFixed(1)} ms`);
+    console.log(`  baseline, the same into the template (a few lines): ${templateTyping.toFixed(1)} ms; ratio ${(typing / templateTyping).toFixed(2)}`);
   } finally {
     await browser.close();
     await server.close();

@@ -32,6 +32,11 @@ interface EditorState {
   text: string;
   starts: Uint32Array;
   window: LineWindow;
+  // The text before and after the window, and the window's text as last shown or typed: typing joins
+  // the three without copying the whole text.
+  head: string;
+  tail: string;
+  windowText: string;
   lineHeight: number;
   // The selection, in offsets of the whole text, while it lies outside the window.
   awaySelection: Selection | null;
@@ -63,6 +68,9 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
       text,
       starts,
       window: lineWindow(starts, text.length, 0, 1),
+      head: "",
+      tail: "",
+      windowText: "",
       lineHeight: state?.lineHeight ?? 0,
       awaySelection: null,
       allSelected: false,
@@ -120,6 +128,15 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
       if (height > 0) state.lineHeight = height;
     }
 
+    function showWindow(window: LineWindow): void {
+      const { text } = state;
+      state.window = window;
+      state.head = text.slice(0, window.from);
+      state.tail = text.slice(window.to);
+      state.windowText = text.slice(window.from, window.to);
+      area.value = state.windowText;
+    }
+
     // Shows the lines around `topLine` (the line at the top of the view), keeping the selection unless
     // the text is a new one.
     function moveWindow(topLine: number, keepSelection = true): void {
@@ -127,8 +144,7 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
       const selection = keepSelection ? (state.awaySelection ?? (focused ? selectionNow() : null)) : null;
       const first = Math.floor(topLine) - MARGIN_LINES;
       const end = Math.ceil(topLine + visibleLines()) + MARGIN_LINES;
-      state.window = lineWindow(state.starts, state.text.length, first, end);
-      area.value = state.text.slice(state.window.from, state.window.to);
+      showWindow(lineWindow(state.starts, state.text.length, first, end));
       measureLineHeight();
       place();
       fitWidth();
@@ -211,14 +227,13 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
       state.allSelected = false;
       state.awaySelection = null;
       state.starts = lineStarts(text);
-      state.window = lineWindow(state.starts, text.length, 0, state.starts.length);
       commit(text, diffText(state.text, text));
-      if (state.window.end - state.window.first > MAX_WINDOW_LINES) {
+      if (state.starts.length > MAX_WINDOW_LINES) {
         const caret = text.length;
         state.awaySelection = { start: caret, end: caret, direction: "none" };
         bringLineIntoView(state.starts.length - 1);
       } else {
-        area.value = text;
+        showWindow(lineWindow(state.starts, text.length, 0, state.starts.length));
         place();
         fitWidth();
         area.setSelectionRange(text.length, text.length);
@@ -233,13 +248,12 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
       }
       state.awaySelection = null;
       const windowText = area.value;
-      const { from, to } = state.window;
-      const text = state.text.slice(0, from) + windowText + state.text.slice(to);
-      const edit = diffText(state.text.slice(from, to), windowText, from);
+      const edit = diffText(state.windowText, windowText, state.window.from);
       const next = replaceWindowText(state.starts, state.window, windowText);
       state.starts = next.starts;
       state.window = next.window;
-      commit(text, edit);
+      state.windowText = windowText;
+      commit(state.head + windowText + state.tail, edit);
       if (state.window.end - state.window.first > MAX_WINDOW_LINES) {
         state.awaySelection = selectionNow();
         revealAwaySelection();
