@@ -257,4 +257,12 @@ describe("mode, template and file import", () => {
     await firstRead;
     expect(workbench.state).toMatchObject({ importFileName: "second.json", insertPayload: "first" });
   });
+
+  it("keeps the file read last when a CSV file read before it is still being converted", async () => {
+    const workbench = bench("batch", "typed");
+    const csvImport = workbench.actions.importFile(new File(["title\nA\n"], "first.csv"));
+    const jsonImport = workbench.actions.importFile(new File(["second"], "second.json"));
+    await Promise.all([csvImport, jsonImport]);
+    expect(workbench.state).toMatchObject({ importFileName: "second.json", insertPayload: "second" });
+  });
 });

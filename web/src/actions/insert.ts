@@ -42,7 +42,8 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
   }
 
   // Mode and class are taken when the file is chosen. Nothing is cancelled: when two reads overlap,
-  // the one that completes last fills the editor.
+  // the one that completes last fills the editor, also when the other one takes longer to convert.
+  let readsCompleted = 0;
   async function importFile(file: ImportedFile): Promise<void> {
     const { insertMode, currentClass } = ctx.get();
     set.setImportFileName(file.name);
@@ -54,7 +55,9 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
       // An unreadable file leaves the editor as it was; its name is already shown.
       return;
     }
-    set.setInsertPayload(importedEditorText(file.name, text, insertMode, currentClass));
+    const readOrder = ++readsCompleted;
+    const editorText = await importedEditorText(file.name, text, insertMode, currentClass);
+    if (readOrder === readsCompleted) set.setInsertPayload(editorText);
   }
 
   async function submitInsert(): Promise<void> {

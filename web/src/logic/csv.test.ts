@@ -119,17 +119,17 @@ describe("csvRecords", () => {
   });
 });
 
-describe("editor text of a CSV import", () => {
-  it("gives the first row, pretty-printed, in object mode", () => {
+describe("editor text of a CSV import", async () => {
+  it("gives the first row, pretty-printed, in object mode", async () => {
     const text = "title,wordCount,tags\nHello,12,a|b|c\nSecond,1,\n";
-    expect(importedEditorText("articles.csv", text, "object", ARTICLE)).toBe(
+    expect(await importedEditorText("articles.csv", text, "object", ARTICLE)).toBe(
       '{\n  "title": "Hello",\n  "wordCount": 12,\n  "tags": [\n    "a",\n    "b",\n    "c"\n  ]\n}',
     );
   });
 
-  it("gives every row in batch mode, empty objects on one line", () => {
+  it("gives every row in batch mode, empty objects on one line", async () => {
     const text = "title,score\nA,1.5\n,\n";
-    expect(importedEditorText("a.csv", text, "batch", ARTICLE)).toBe(
+    expect(await importedEditorText("a.csv", text, "batch", ARTICLE)).toBe(
       '[\n  {\n    "title": "A",\n    "score": 1.5\n  },\n  {}\n]',
     );
   });
@@ -137,17 +137,17 @@ describe("editor text of a CSV import", () => {
   it.each([
     ["object", "{}"],
     ["batch", "[]"],
-  ] as const)("gives %s mode's empty form for a header alone", (mode, expected) => {
-    expect(importedEditorText("only-header.CSV", "title,score\n", mode, ARTICLE)).toBe(expected);
+  ] as const)("gives %s mode's empty form for a header alone", async (mode, expected) => {
+    expect(await importedEditorText("only-header.CSV", "title,score\n", mode, ARTICLE)).toBe(expected);
   });
 
-  it.each(["DATA.CSV", "data.Csv"])("parses %s as CSV", (name) => {
-    expect(importedEditorText(name, "title\nA\n", "batch", ARTICLE)).toBe('[\n  {\n    "title": "A"\n  }\n]');
+  it.each(["DATA.CSV", "data.Csv"])("parses %s as CSV", async (name) => {
+    expect(await importedEditorText(name, "title\nA\n", "batch", ARTICLE)).toBe('[\n  {\n    "title": "A"\n  }\n]');
   });
 
-  it.each(["data.csv.txt", "data.tsv", "rows.json", "csv"])("places %s unchanged", (name) => {
+  it.each(["data.csv.txt", "data.tsv", "rows.json", "csv"])("places %s unchanged", async (name) => {
     const text = "title\nA\n  not json {";
-    expect(importedEditorText(name, text, "batch", ARTICLE)).toBe(text);
+    expect(await importedEditorText(name, text, "batch", ARTICLE)).toBe(text);
   });
 
   it("writes non-ASCII as it is and escapes only what JSON needs", () => {

@@ -8,9 +8,23 @@ export function isCsvFileName(name: string): boolean {
   return name.toLowerCase().endsWith(".csv");
 }
 
-export function importedEditorText(fileName: string, text: string, mode: InsertMode, cls: ClassRecord | undefined): string {
+// A turn for the page between the long steps of a large import (reading the records, writing the text),
+// so it paints and answers input in between instead of freezing once for their sum.
+export function givePageATurn(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
+}
+
+export async function importedEditorText(
+  fileName: string,
+  text: string,
+  mode: InsertMode,
+  cls: ClassRecord | undefined,
+  pause: () => Promise<void> = givePageATurn,
+): Promise<string> {
   if (!isCsvFileName(fileName)) return text;
+  await pause();
   // Object mode needs the first row only: reading stops after it.
-  if (mode === "object") return prettyFirstCsvRow(parseCsvTable(text, cls, 1));
-  return prettyCsvRows(parseCsvTable(text, cls));
+  const table = parseCsvTable(text, cls, mode === "object" ? 1 : Infinity);
+  await pause();
+  return mode === "object" ? prettyFirstCsvRow(table) : prettyCsvRows(table);
 }
