@@ -75,6 +75,30 @@ async function linePosition(page: Page, line: number): Promise<{ x: number; y: n
   );
 }
 
+// The caret's line in the whole text (unscaled frames: the text area stands at its first line's place),
+// its text, and whether the frame shows it.
+async function caretLine(page: Page): Promise<{ index: number; text: string; shown: boolean; pageLines: number }> {
+  return page.evaluate(
+    ([frameSelector, lines]) => {
+      const frame = document.querySelector(frameSelector) as HTMLElement;
+      const area = frame.querySelector("textarea")!;
+      const space = frame.firstElementChild as HTMLElement;
+      const lineHeight = (space.offsetHeight - 22) / lines;
+      const first = Math.round((area.offsetTop - 11) / lineHeight);
+      const inWindow = area.value.slice(0, area.selectionEnd).split("\n").length - 1;
+      const y = area.getBoundingClientRect().top + (inWindow + 0.5) * lineHeight;
+      const frameTop = frame.getBoundingClientRect().top;
+      return {
+        index: first + inWindow,
+        text: area.value.split("\n")[inWindow],
+        shown: y > frameTop && y < frameTop + frame.clientHeight,
+        pageLines: Math.floor((frame.clientHeight - 22) / lineHeight) - 1,
+      };
+    },
+    [ins.frame, LINES] as const,
+  );
+}
+
 async function scrollFrameTo(page: Page, fraction: number): Promise<void> {
   await page.evaluate(
     ([selector, part]) => {
@@ -157,6 +181,21 @@ describe("a text of many lines", () => {
     expect(await submitBatch(page)).toStrictEqual([{ title: "first", n: 0 }, ...expectedRows(), { title: "last", n: 0 }]);
   });
 
+  it("pages down and up a view's height at a time, the view following the caret", async () => {
+    const page = await importRows();
+    await clickLine(page, nLine(2));
+    const start = await caretLine(page);
+    expect(start.index).toBe(nLine(2));
+    for (let step = 0; step < 40; step++) await press(page, "PageDown");
+    const down = await caretLine(page);
+    expect(down.index).toBe(start.index + 40 * start.pageLines);
+    expect(down.shown).toBe(true);
+    await press(page, "PageUp");
+    const up = await caretLine(page);
+    expect(up.index).toBe(down.index - start.pageLines);
+    expect(up.shown).toBe(true);
+  });
+
   it("selects, cuts and pastes the whole text, not only the lines in the text area", async () => {
     const page = await importRows();
     await clickLine(page, 3);
@@ -206,6 +245,65 @@ describe("a text of many lines", () => {
     for (let step = 0; step < 4; step++) await press(page, "Control+Z");
     expect(await page.inputValue("#endpoint")).toBe(rig.doubleUrl);
     expect(await submitBatch(page)).toStrictEqual(expectedRows());
+  });
+
+  it("reaches every line of a text taller than a browser can draw in one element", async () => {
+    // 2.4 million lines: at the editor's line height above the ~33.5 million pixels an element may have.
+    const rows = 800_000;
+    const page = await rig.openWorkbench();
+    page.setDefaultTimeout(60_000);
+    await connect(page, { endpoint: rig.doubleUrl });
+    await tab(page, "insert").click();
+    const csv = "title\n" + Array.from({ length: rows }, (_, index) => `t${index + 1}`).join("\n");
+    await page.setInputFiles(ins.file, { name: "tall.csv", mimeType: "text/csv", buffer: Buffer.from(csv) });
+    await page.locator(ins.frame).waitFor();
+    // Row r's title stands on line 3r - 1 (after "[" and the row's "  {").
+    const shownTitles = () =>
+      page.evaluate((selector) => {
+        const frame = document.querySelector(selector) as HTMLElement;
+        const area = frame.querySelector("textarea")!;
+        const frameBox = frame.getBoundingClientRect();
+        const areaBox = area.getBoundingClientRect();
+        const lineHeight = areaBox.height / area.value.split("\n").length;
+        const lines = area.value.split("\n");
+        const shown = lines.filter((_, index) => {
+          const middle = areaBox.top + (index + 0.5) * lineHeight;
+          return middle > frameBox.top && middle < frameBox.top + frame.clientHeight;
+        });
+        return shown.map((line) => /"title": "t(\d+)"/.exec(line)?.[1]).filter((title) => title !== undefined).map(Number);
+      }, ins.frame);
+    await scrollFrameTo(page, 1);
+    expect((await shownTitles()).at(-1)).toBe(rows);
+    await scrollFrameTo(page, 0.5);
+    const middle = await shownTitles();
+    expect(middle.length).toBeGreaterThan(3);
+    expect(Math.abs(middle[0] - rows / 2)).toBeLessThan(rows / 100);
+    // Titles shown one after another: the lines in view are consecutive lines of the text.
+    expect(middle).toStrictEqual(middle.map((_, index) => middle[0] + index));
+
+    // Moving the caret below the view and pasting many lines there: the view follows the caret.
+    const box = (await page.locator(ins.frame).boundingBox())!;
+    await page.mouse.click(box.x + 40, box.y + 30);
+    const clicked = await page.evaluate((selector) => {
+      const area = document.querySelector(selector + " textarea") as HTMLTextAreaElement;
+      return area.value.slice(0, area.selectionEnd).split("\n").length;
+    }, ins.frame);
+    expect(clicked).toBeGreaterThan(0);
+    for (let step = 0; step < 90; step++) await press(page, "ArrowDown");
+    await page.keyboard.insertText("Z\n".repeat(60));
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const [typedLine] = await page.evaluate((selector) => {
+      const frame = document.querySelector(selector) as HTMLElement;
+      const area = frame.querySelector("textarea")!;
+      const lines = area.value.split("\n");
+      const index = area.value.slice(0, area.selectionEnd).split("\n").length - 1;
+      const areaBox = area.getBoundingClientRect();
+      const y = areaBox.top + (index + 0.5) * (areaBox.height / lines.length);
+      const frameTop = frame.getBoundingClientRect().top;
+      return [{ pasted: lines.slice(index - 59, index), shown: y > frameTop && y < frameTop + frame.clientHeight }];
+    }, ins.frame);
+    expect(typedLine.pasted).toStrictEqual(Array.from({ length: 59 }, () => "Z"));
+    expect(typedLine.shown).toBe(true);
   });
 
   it("returns to the plain text area for a short text from elsewhere", async () => {

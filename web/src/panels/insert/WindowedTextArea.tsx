@@ -2,8 +2,8 @@
 // the page for many seconds, so the text area holds only the lines near the view (a window), inside a
 // frame whose scroll height is that of the whole text. Scrolling moves the window; typing changes the
 // window's text, which is spliced into the whole text and handed up. Keys that reach beyond the window
-// are handled here: select all (with copy and cut of the whole text), Ctrl+Home / Ctrl+End, typing after
-// the caret was scrolled out of the window, and undo / redo (the browser's own history forgets the text
+// are handled here: select all (with copy and cut of the whole text), Ctrl+Home / Ctrl+End, Page Up /
+// Page Down, typing after the caret was scrolled out of the window, and undo / redo (the browser's own history forgets the text
 // area's edits whenever the window moves, and would go on to undo typing in other fields of the page).
 import { useLayoutEffect, useRef } from "preact/hooks";
 import { type LineWindow, lineOfOffset, lineStarts, lineWindow, replaceWindowText } from "../../logic/textLines";
@@ -260,7 +260,45 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
       } else {
         place();
         fitWidth();
+        afterCaretMoved();
       }
+    }
+
+    // With the scroll height scaled down, the browser's own scrolling to the caret goes astray (it does
+    // not know the text area moves as the frame scrolls), so the caret is brought into view here.
+    function keepCaretInView(): void {
+      if (!scaled() || state.awaySelection !== null || document.activeElement !== area) return;
+      const caret = state.window.from + (area.selectionDirection === "backward" ? area.selectionStart : area.selectionEnd);
+      const line = lineOfOffset(state.starts, caret);
+      const top = topLineAt(frame.scrollTop);
+      const visible = Math.floor(visibleLines());
+      if (line >= top && line < top + visible) return;
+      frame.scrollTop = scrollTopFor(line < top ? line : line + 1 - visible);
+      moveWindow(topLineAt(frame.scrollTop));
+    }
+
+    function afterCaretMoved(): void {
+      if (scaled()) requestAnimationFrame(() => stateRef.current === state && keepCaretInView());
+    }
+
+    // The text area itself never scrolls, so it cannot page: the caret moves a view's height, keeping
+    // its column, and the view follows.
+    function movePage(direction: 1 | -1, extend: boolean): void {
+      const selection = state.awaySelection ?? selectionNow();
+      const backward = selection.direction === "backward";
+      const caret = backward ? selection.start : selection.end;
+      const anchor = backward ? selection.end : selection.start;
+      const page = Math.max(1, Math.floor(visibleLines()) - 1);
+      const line = lineOfOffset(state.starts, caret);
+      const target = Math.max(0, Math.min(lines() - 1, line + direction * page));
+      const lineEnd = target + 1 < lines() ? state.starts[target + 1] - 1 : state.text.length;
+      const offset = Math.min(state.starts[target] + (caret - state.starts[line]), lineEnd);
+      state.awaySelection = extend
+        ? { start: Math.min(anchor, offset), end: Math.max(anchor, offset), direction: offset < anchor ? "backward" : "forward" }
+        : { start: offset, end: offset, direction: "none" };
+      frame.scrollTop = scrollTopFor(Math.max(0, topLineAt(frame.scrollTop) + direction * page));
+      moveWindow(topLineAt(frame.scrollTop));
+      if (state.awaySelection !== null) revealAwaySelection();
     }
 
     function jumpTo(offset: number): void {
@@ -298,10 +336,16 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
         // Keys that edit or copy act on the whole text (see onInput, onCopy); anything else, such as
         // moving the caret, ends the select-all.
         const edits = key.length === 1 || key === "Backspace" || key === "Delete" || key === "Enter";
-        if (!edits) state.allSelected = false;
+        if (edits) return;
+        state.allSelected = false;
+      }
+      if (!command && !event.altKey && (key === "PageDown" || key === "PageUp")) {
+        event.preventDefault();
+        movePage(key === "PageDown" ? 1 : -1, event.shiftKey);
         return;
       }
       revealAwaySelection();
+      afterCaretMoved();
     }
 
     function onCopy(event: ClipboardEvent, cut: boolean): void {
