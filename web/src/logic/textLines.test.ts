@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
-import { lineOfOffset, lineStarts, lineWindow, replaceWindowText } from "./textLines";
+import { lineOfOffset, lineStarts, lineWindow, offsetLinesAway, replaceWindowText } from "./textLines";
 
 // Line starts the plain way: after every line feed.
 function modelStarts(text: string): number[] {
@@ -68,5 +68,22 @@ describe("replaceWindowText", () => {
       }),
       { numRuns: 500 },
     );
+  });
+});
+
+describe("offsetLinesAway", () => {
+  const text = "abcdef\nab\n\nabcdefgh\nxyz";
+  const starts = lineStarts(text);
+  it.each([
+    [4, 1, 9, "a shorter line: its end"],
+    [4, 3, 15, "a line long enough: the same column"],
+    [4, 4, 23, "the three-letter last line: its end"],
+    [4, 2, 10, "an empty line: its only place"],
+    [15, -3, 4, "upwards, the same column"],
+    [15, -9, 4, "clamped to the first line"],
+    [2, 99, 22, "clamped to the last line"],
+    [9, 0, 9, "no move"],
+  ])("from %i by %i lines is %i (%s)", (offset, count, expected) => {
+    expect(offsetLinesAway(starts, text.length, offset, count)).toBe(expected);
   });
 });

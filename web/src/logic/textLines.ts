@@ -63,3 +63,12 @@ export function replaceWindowText(
     window: { first: window.first, end: firstAfter, from: window.from, to: window.from + replacement.length },
   };
 }
+
+// The offset `count` lines below (or, negative, above) `offset`, in the same column where that line is
+// long enough and at its end otherwise; clamped to the first and last line.
+export function offsetLinesAway(starts: Uint32Array, textLength: number, offset: number, count: number): number {
+  const line = lineOfOffset(starts, offset);
+  const target = Math.max(0, Math.min(starts.length - 1, line + count));
+  const lineEnd = target + 1 < starts.length ? starts[target + 1] - 1 : textLength;
+  return Math.min(starts[target] + (offset - starts[line]), lineEnd);
+}
