@@ -1,6 +1,7 @@
 // The whole CSV import in Chromium: from the file chosen in the Insert tab's control to the editor filled
 // and painted, against reading the same file as text alone (the floor). Also reports where the time
-// went, and the longest task and frame meanwhile: how long the page could not answer the user.
+// went, and the longest task and frame meanwhile: how long the page could not answer the user. Then one
+// character typed into the imported text, against the same typed into the template.
 import type { Page } from "playwright-core";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";

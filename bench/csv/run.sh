@@ -2,7 +2,8 @@
 # CSV import:
 #  (a) parseCsv on a generated 20 MB CSV against Papa Parse building the same row objects, same Node process;
 #  (b) 50,000 rows x 10 columns imported in Chromium, file chosen -> editor filled and painted, against
-#      reading the same file as text alone.
+#      reading the same file as text alone; then one character typed into that text, against the same
+#      typed into the few lines of the template.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 timeout 900 node --expose-gc --import tsx bench/csv/node.ts

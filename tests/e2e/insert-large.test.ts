@@ -58,45 +58,52 @@ function expectedRows(): SentRow[] {
   return Array.from({ length: ROWS }, (_, index) => ({ title: `row ${index + 1}`, n: index + 1 }));
 }
 
-// Where line `line` of the whole text is drawn now, in page coordinates, and whether the frame shows it.
-async function linePosition(page: Page, line: number): Promise<{ x: number; y: number; shown: boolean }> {
-  return page.evaluate(
-    ([frameSelector, index, lines]) => {
-      const frame = document.querySelector(frameSelector) as HTMLElement;
-      const area = frame.querySelector("textarea")!;
-      const space = frame.firstElementChild as HTMLElement;
-      const lineHeight = (space.offsetHeight - 22) / lines;
-      const first = Math.round((area.offsetTop - 11) / lineHeight);
-      const frameBox = frame.getBoundingClientRect();
-      const y = area.getBoundingClientRect().top + (index - first + 0.5) * lineHeight;
-      return { x: frameBox.left + 60, y, shown: y > frameBox.top && y < frameBox.top + frame.clientHeight };
-    },
-    [ins.frame, line, LINES] as const,
-  );
+// The frame as the page draws it now. In a frame that is not scaled down the text area stands at its
+// first line's place, which tells which line of the whole text it starts with.
+interface FrameView {
+  lineHeight: number;
+  firstLine: number;
+  caretInWindow: number;
+  areaTop: number;
+  frameTop: number;
+  frameLeft: number;
+  viewHeight: number;
 }
 
-// The caret's line in the whole text (unscaled frames: the text area stands at its first line's place),
-// its text, and whether the frame shows it.
-async function caretLine(page: Page): Promise<{ index: number; text: string; shown: boolean; pageLines: number }> {
+async function frameView(page: Page): Promise<FrameView> {
   return page.evaluate(
-    ([frameSelector, lines]) => {
-      const frame = document.querySelector(frameSelector) as HTMLElement;
+    ([selector, lines]) => {
+      const frame = document.querySelector(selector) as HTMLElement;
       const area = frame.querySelector("textarea")!;
-      const space = frame.firstElementChild as HTMLElement;
-      const lineHeight = (space.offsetHeight - 22) / lines;
-      const first = Math.round((area.offsetTop - 11) / lineHeight);
-      const inWindow = area.value.slice(0, area.selectionEnd).split("\n").length - 1;
-      const y = area.getBoundingClientRect().top + (inWindow + 0.5) * lineHeight;
-      const frameTop = frame.getBoundingClientRect().top;
+      const lineHeight = ((frame.firstElementChild as HTMLElement).offsetHeight - 22) / lines;
+      const frameBox = frame.getBoundingClientRect();
       return {
-        index: first + inWindow,
-        text: area.value.split("\n")[inWindow],
-        shown: y > frameTop && y < frameTop + frame.clientHeight,
-        pageLines: Math.floor((frame.clientHeight - 22) / lineHeight) - 1,
+        lineHeight,
+        firstLine: Math.round((area.offsetTop - 11) / lineHeight),
+        caretInWindow: area.value.slice(0, area.selectionEnd).split("\n").length - 1,
+        areaTop: area.getBoundingClientRect().top,
+        frameTop: frameBox.top,
+        frameLeft: frameBox.left,
+        viewHeight: frame.clientHeight,
       };
     },
     [ins.frame, LINES] as const,
   );
+}
+
+// Where line `line` of the whole text is drawn, in page coordinates, and whether the frame shows it.
+function place(view: FrameView, line: number): { x: number; y: number; shown: boolean } {
+  const y = view.areaTop + (line - view.firstLine + 0.5) * view.lineHeight;
+  return { x: view.frameLeft + 60, y, shown: y > view.frameTop && y < view.frameTop + view.viewHeight };
+}
+
+const linePosition = async (page: Page, line: number) => place(await frameView(page), line);
+
+// The caret's line in the whole text, whether the frame shows it, and how many lines a page moves.
+async function caretLine(page: Page): Promise<{ index: number; shown: boolean; pageLines: number }> {
+  const view = await frameView(page);
+  const index = view.firstLine + view.caretInWindow;
+  return { index, shown: place(view, index).shown, pageLines: Math.floor((view.viewHeight - 22) / view.lineHeight) - 1 };
 }
 
 async function scrollFrameTo(page: Page, fraction: number): Promise<void> {
