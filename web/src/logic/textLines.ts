@@ -4,14 +4,20 @@
 
 const LF = "\n";
 
-// The offset of the first character of every line, in order; the first is always 0.
+// The offset of the first character of every line, in order; the first is always 0. One pass over the
+// text (it can be tens of megabytes), the list growing as needed.
 export function lineStarts(text: string): Uint32Array {
+  let starts = new Uint32Array(16);
   let count = 1;
-  for (let at = text.indexOf(LF); at >= 0; at = text.indexOf(LF, at + 1)) count++;
-  const starts = new Uint32Array(count);
-  let line = 1;
-  for (let at = text.indexOf(LF); at >= 0; at = text.indexOf(LF, at + 1)) starts[line++] = at + 1;
-  return starts;
+  for (let at = text.indexOf(LF); at >= 0; at = text.indexOf(LF, at + 1)) {
+    if (count === starts.length) {
+      const grown = new Uint32Array(count * 2);
+      grown.set(starts);
+      starts = grown;
+    }
+    starts[count++] = at + 1;
+  }
+  return starts.slice(0, count);
 }
 
 // The lines first .. end - 1 of the text: their text runs from `from` to `to`, without the line feed
