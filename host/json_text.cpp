@@ -1,12 +1,12 @@
 #include "json_text.h"
 
-#include "text_decoding.h"
+#include "korvane/text/utf8.h"
 
 namespace korvane::host {
 
 std::string json_string(std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  const std::string valid = repair_utf8(text);
+  const std::string valid = korvane::text::repair_utf8(text);
   std::string out = "\"";
   for (unsigned char c : valid) {
     switch (c) {

@@ -1,5 +1,6 @@
 #include "request_path.h"
 
+#include "korvane/text/utf8.h"
 #include "text_decoding.h"
 
 namespace korvane::host {
@@ -17,7 +18,7 @@ RequestPath parse_request_path(std::string_view url_path) {
   if (rewritten.ends_with('/')) rewritten.pop_back();
 
   RequestPath result;
-  result.requested = repair_utf8(percent_decode(rewritten));
+  result.requested = text::repair_utf8(percent_decode(rewritten));
   if (result.requested.empty()) {
     result.requested = "index.html";
   } else if (result.requested.front() == '/') {

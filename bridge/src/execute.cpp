@@ -8,11 +8,11 @@
 
 #include "failures.h"
 #include "header_rules.h"
+#include "korvane/text/utf8.h"
 #include "method.h"
 #include "reason_phrases.h"
 #include "request_url.h"
 #include "trust_anchors.h"
-#include "utf8.h"
 
 namespace korvane::bridge {
 namespace {
@@ -288,7 +288,7 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
   // A body that breaks off after the head is dropped; the status and headers still stand.
   if (code == CURLE_OK && !transfer.body_failed) {
     response.body = std::move(transfer.body);
-    repair_utf8(response.body);
+    text::repair_utf8_in_place(response.body);
   }
   return response;
 }

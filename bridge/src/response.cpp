@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "utf8.h"
+#include "korvane/text/utf8.h"
 
 namespace korvane::bridge {
 namespace {
@@ -50,10 +50,8 @@ void append_json_string(std::string& out, std::string_view text) {
 }
 
 // JSON texts must be valid UTF-8; the body is repaired already, other members are checked here.
-void append_text_member(std::string& out, std::string_view text) {
-  std::string copy(text);
-  repair_utf8(copy);
-  append_json_string(out, copy);
+void append_text_member(std::string& out, std::string_view member) {
+  append_json_string(out, text::repair_utf8(member));
 }
 
 }  // namespace

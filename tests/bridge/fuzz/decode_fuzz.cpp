@@ -9,12 +9,12 @@
 
 #include "decode.h"
 #include "header_rules.h"
+#include "korvane/text/utf8.h"
 #include "method.h"
 #include "proxy.h"
 #include "reason_phrases.h"
 #include "request_url.h"
 #include "response.h"
-#include "utf8.h"
 
 using namespace korvane::bridge;
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     response.status_text = std::string(reason_phrase(response.status));
     response.headers = headers.values();
     response.body = std::string(input);
-    repair_utf8(response.body);
+    korvane::text::repair_utf8_in_place(response.body);
   }
   auto json = nlohmann::json::parse(encode_response(response), nullptr, false);
   if (json.is_discarded()) __builtin_trap();

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "embedded_assets.h"
+#include "korvane/text/utf8.h"
 #include "request_path.h"
 #include "resolve_asset.h"
-#include "text_decoding.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(parsed.key.find("//") == std::string_view::npos);
   check(parsed.key.find("/./") == std::string_view::npos && !parsed.key.ends_with("/."));
   check(parsed.key.find('\\') == std::string_view::npos);
-  check(repair_utf8(parsed.requested) == parsed.requested);
+  check(korvane::text::repair_utf8(parsed.requested) == parsed.requested);
 
   static const korvane::assets::AssetSet assets = korvane::assets::embedded_asset_set();
   const AssetResponse response = resolve_asset(path, assets);

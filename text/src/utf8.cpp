@@ -1,15 +1,15 @@
-#include "utf8.h"
+#include "korvane/text/utf8.h"
 
 #include <cstdint>
 
-namespace korvane::bridge {
+namespace korvane::text {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 // Length of the well-formed sequence at `at`, or 0 with `invalid` set to the length of the
 // maximal subpart to replace (the bytes that could start a valid sequence, at least one).
-std::size_t sequence_length(const std::string& bytes, std::size_t at, std::size_t& invalid) {
+std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t& invalid) {
   auto byte = static_cast<std::uint8_t>(bytes[at]);
   if (byte < 0x80) return 1;
   std::size_t needed = 0;
@@ -47,7 +47,7 @@ std::size_t sequence_length(const std::string& bytes, std::size_t at, std::size_
 
 }  // namespace
 
-void repair_utf8(std::string& bytes) {
+void repair_utf8_in_place(std::string& bytes) {
   std::size_t at = 0;
   std::size_t invalid = 0;
   while (at < bytes.size()) {
@@ -73,4 +73,10 @@ void repair_utf8(std::string& bytes) {
   bytes = std::move(repaired);
 }
 
-}  // namespace korvane::bridge
+std::string repair_utf8(std::string_view bytes) {
+  std::string copy(bytes);
+  repair_utf8_in_place(copy);
+  return copy;
+}
+
+}  // namespace korvane::text
