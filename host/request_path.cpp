@@ -1,7 +1,7 @@
 #include "request_path.h"
 
+#include "korvane/text/percent_decode.h"
 #include "korvane/text/utf8.h"
-#include "text_decoding.h"
 
 namespace korvane::host {
 
@@ -18,7 +18,7 @@ RequestPath parse_request_path(std::string_view url_path) {
   if (rewritten.ends_with('/')) rewritten.pop_back();
 
   RequestPath result;
-  result.requested = text::repair_utf8(percent_decode(rewritten));
+  result.requested = text::repair_utf8(text::percent_decode(rewritten));
   if (result.requested.empty()) {
     result.requested = "index.html";
   } else if (result.requested.front() == '/') {

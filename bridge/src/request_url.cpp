@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "header_rules.h"
+#include "korvane/text/percent_decode.h"
 
 namespace korvane::bridge {
 namespace {
@@ -12,27 +13,6 @@ constexpr char kHex[] = "0123456789ABCDEF";
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-        hex_value(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 // Browsers drop leading and trailing C0 controls and spaces, and every tab and line break.
 std::string strip_url_text(std::string_view text) {
@@ -74,8 +54,8 @@ std::string_view split_userinfo(std::string_view authority, std::optional<std::s
   if (at == std::string_view::npos) return authority;
   std::string_view userinfo = authority.substr(0, at);
   auto colon = userinfo.find(':');
-  username = percent_decode(userinfo.substr(0, colon));
-  if (colon != std::string_view::npos) password = percent_decode(userinfo.substr(colon + 1));
+  username = text::percent_decode(userinfo.substr(0, colon));
+  if (colon != std::string_view::npos) password = text::percent_decode(userinfo.substr(colon + 1));
   return authority.substr(at + 1);
 }
 
@@ -95,12 +75,12 @@ bool parse_host(std::string_view raw, std::string& host) {
   if (raw.front() == '[') {
     if (raw.size() < 3 || raw.back() != ']') return false;
     for (char c : raw.substr(1, raw.size() - 2)) {
-      if (!(is_digit(c) || hex_value(c) >= 0 || c == ':' || c == '.')) return false;
+      if (!(is_digit(c) || text::hex_digit_value(c) >= 0 || c == ':' || c == '.')) return false;
     }
     host = lower_ascii(raw);
     return true;
   }
-  std::string decoded = percent_decode(raw);
+  std::string decoded = text::percent_decode(raw);
   if (decoded.empty()) return false;
   if (std::any_of(decoded.begin(), decoded.end(),
                   [](char c) { return is_forbidden_host_byte(static_cast<unsigned char>(c)); })) {
