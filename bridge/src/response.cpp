@@ -1,57 +1,17 @@
 #include "response.h"
 
-#include <array>
-
+#include "korvane/text/json_string.h"
 #include "korvane/text/utf8.h"
 
 namespace korvane::bridge {
 namespace {
 
-void append_json_string(std::string& out, std::string_view text) {
-  constexpr std::array<char, 16> kHex{'0', '1', '2', '3', '4', '5', '6', '7',
-                                      '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
-  out += '"';
-  std::size_t plain_from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(text, plain_from, i - plain_from);
-    plain_from = i + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        out += "\\u00";
-        out += kHex[c >> 4];
-        out += kHex[c & 0xF];
-    }
-  }
-  out.append(text, plain_from, text.size() - plain_from);
-  out += '"';
-}
+// Results have always carried the short forms \b and \f; the bytes stay as they were.
+constexpr auto kEscapes = text::BackspaceFormFeed::short_escapes;
 
 // JSON texts must be valid UTF-8; the body is repaired already, other members are checked here.
 void append_text_member(std::string& out, std::string_view member) {
-  append_json_string(out, text::repair_utf8(member));
+  text::append_json_string(out, text::repair_utf8(member), kEscapes);
 }
 
 }  // namespace
@@ -80,7 +40,7 @@ std::string encode_response(const NativeHttpResponse& response) {
     append_text_member(out, value);
   }
   out += R"(},"body":)";
-  append_json_string(out, response.body);
+  text::append_json_string(out, response.body, kEscapes);
   if (response.error) {
     out += R"(,"error":)";
     append_text_member(out, *response.error);

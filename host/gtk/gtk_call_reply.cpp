@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "json_text.h"
+#include "korvane/text/json_string.h"
 
 namespace korvane::host::gtk {
 namespace {
@@ -46,7 +46,9 @@ GtkCallReply::~GtkCallReply() {
 void GtkCallReply::resolve(std::string json) { answer("{\"ok\":true,\"value\":" + json + "}"); }
 
 void GtkCallReply::reject(std::string message) {
-  answer("{\"ok\":false,\"error\":" + json_string(message) + "}");
+  // Replies have always carried \u0008 and \u000c; the bytes stay as they were.
+  answer("{\"ok\":false,\"error\":" +
+         text::json_string(message, text::BackspaceFormFeed::unicode_escapes) + "}");
 }
 
 void GtkCallReply::answer(std::string envelope) {
