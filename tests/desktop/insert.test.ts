@@ -124,17 +124,38 @@ describe("the Insert tab in the desktop window", () => {
     expect(listed.objects.map((object) => object.properties.title).sort()).toStrictEqual(['He said "hi"', "Hello, world", "two\nlines"]);
   });
 
-  it("takes a CSV of many rows into the windowed editor, goes to its end, types there and inserts every row", async () => {
+  // A CSV of many rows, imported into the windowed editor with the double emptied and its log cleared.
+  const MANY = 3000;
+  const manyRows = () => Array.from({ length: MANY }, (_, row) => ({ title: `row ${row + 1}`, wordCount: row + 1 }));
+  async function importManyRows(): Promise<void> {
     const { session } = desktop;
-    const count = 3000;
     const file = path.join(folder, "many.csv");
-    writeFileSync(file, "title,wordCount\n" + Array.from({ length: count }, (_, row) => `row ${row + 1},${row + 1}`).join("\n"), "utf8");
+    writeFileSync(file, "title,wordCount\n" + manyRows().map((row) => `${row.title},${row.wordCount}`).join("\n"), "utf8");
     await fetch(double.url + "/__double/reset", { method: "POST" });
     await session.click(await session.find(".insert-toolbar button.secondary"));
-
+    await session.waitFor("return !document.querySelector('.insert-grid .payload-window')");
     const input = await session.find(".insert-toolbar .file-input input");
     await command(session.baseUrl, "POST", `/session/${session.id}/element/${input}/value`, { text: file });
     await session.waitFor("return !!document.querySelector('.insert-grid .payload-window textarea')");
+  }
+
+  // The properties of the objects in the one batch sent since the import.
+  async function sentRows(): Promise<{ title: string; wordCount: number }[]> {
+    const [post] = await batchPosts();
+    return (JSON.parse(post.body!) as { objects: { properties: { title: string; wordCount: number } }[] }).objects.map((object) => object.properties);
+  }
+
+  // Keys sent to the focused text area (WebDriver key codes: U+E009 holds Control down until U+E000).
+  async function keys(text: string): Promise<void> {
+    const { session } = desktop;
+    const area = await session.find(".payload-window textarea");
+    await command(session.baseUrl, "POST", `/session/${session.id}/element/${area}/value`, { text });
+  }
+
+  it("takes a CSV of many rows into the windowed editor, goes to its end, types there and inserts every row", async () => {
+    const { session } = desktop;
+    const count = MANY;
+    await importManyRows();
     const held = await editorValue();
     expect(held.startsWith('[\n  {\n    "title": "row 1",\n    "wordCount": 1\n  },')).toBe(true);
     expect(held).not.toContain(`"row ${count}"`);
@@ -152,17 +173,48 @@ describe("the Insert tab in the desktop window", () => {
     expect(areaBottom).toBeLessThanOrEqual(frameBottom);
 
     // Keys go to the end of the text: the closing bracket is replaced by one more object.
-    const area = await session.find(".payload-window textarea");
-    await command(session.baseUrl, "POST", `/session/${session.id}/element/${area}/value`, {
-      text: '\uE003,{"title":"typed at the end","wordCount":0}]',
-    });
+    await keys('\uE003,{"title":"typed at the end","wordCount":0}]');
     const cards = await insertAndReadCards();
     expect(cards).toStrictEqual([`Inserted${count + 1}`, "Failed0", "Errors0"]);
-    const [post] = await batchPosts();
-    const sent = (JSON.parse(post.body!) as { objects: { properties: { title: string; wordCount: number } }[] }).objects;
-    expect(sent.map((object) => object.properties)).toStrictEqual([
-      ...Array.from({ length: count }, (_, row) => ({ title: `row ${row + 1}`, wordCount: row + 1 })),
-      { title: "typed at the end", wordCount: 0 },
-    ]);
+    expect(await sentRows()).toStrictEqual([...manyRows(), { title: "typed at the end", wordCount: 0 }]);
+  });
+
+  it("pages, undoes, and cuts and pastes the whole text with the keyboard in the windowed editor", async () => {
+    const { session } = desktop;
+    await importManyRows();
+    // The caret at the end of the first row's wordCount line (line 3), then five pages down.
+    const caret = () =>
+      session.execute<{ line: number; text: string; shown: boolean; page: number }>(
+        "const frame = document.querySelector('.payload-window'); const area = frame.querySelector('textarea');" +
+          `const lineHeight = (frame.firstElementChild.offsetHeight - 22) / ${2 + 4 * MANY};` +
+          "const first = Math.round((area.offsetTop - 11) / lineHeight);" +
+          "const inWindow = area.value.slice(0, area.selectionEnd).split('\\n').length - 1;" +
+          "const y = area.getBoundingClientRect().top + (inWindow + 0.5) * lineHeight; const top = frame.getBoundingClientRect().top;" +
+          "return { line: first + inWindow, text: area.value.split('\\n')[inWindow], shown: y > top && y < top + frame.clientHeight," +
+          " page: Math.floor((frame.clientHeight - 22) / lineHeight) - 1 };",
+      );
+    await session.execute("const area = document.querySelector('.payload-window textarea'); area.focus(); area.setSelectionRange(46, 46);");
+    const start = await caret();
+    expect(start.line).toBe(3);
+    await keys("\uE00F\uE00F\uE00F\uE00F\uE00F");
+    const paged = await caret();
+    expect(paged.line).toBe(3 + 5 * start.page);
+    expect(paged.shown).toBe(true);
+
+    // An edit far down, taken back with Ctrl+Z.
+    await keys("\uE0107");
+    const edited = (await caret()).text;
+    expect(edited).toMatch(/^ {4}"(title": "row \d+",|wordCount": \d+)7$/);
+    await keys("\uE009z\uE000");
+    expect((await caret()).text).toBe(edited.slice(0, -1));
+    // Select all and cut leaves nothing; paste puts every row back (each chord its own call: WebKit's
+    // driver drops the second of two chords sent together).
+    await keys("\uE009a\uE000");
+    await keys("\uE009x\uE000");
+    expect(await editorValue()).toBe("");
+    await keys("\uE009v\uE000");
+    await session.waitFor("return document.querySelector('.insert-grid textarea').value.length > 0");
+    expect(await insertAndReadCards()).toStrictEqual([`Inserted${MANY}`, "Failed0", "Errors0"]);
+    expect(await sentRows()).toStrictEqual(manyRows());
   });
 });
