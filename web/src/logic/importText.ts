@@ -10,7 +10,7 @@ export function isCsvFileName(name: string): boolean {
 
 // A turn for the page between the long steps of a large import (reading the records, writing the text),
 // so it paints and answers input in between instead of freezing once for their sum.
-export function givePageATurn(): Promise<void> {
+function givePageATurn(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
@@ -19,12 +19,11 @@ export async function importedEditorText(
   text: string,
   mode: InsertMode,
   cls: ClassRecord | undefined,
-  pause: () => Promise<void> = givePageATurn,
 ): Promise<string> {
   if (!isCsvFileName(fileName)) return text;
-  await pause();
+  await givePageATurn();
   // Object mode needs the first row only: reading stops after it.
   const table = parseCsvTable(text, cls, mode === "object" ? 1 : Infinity);
-  await pause();
+  await givePageATurn();
   return mode === "object" ? prettyFirstCsvRow(table) : prettyCsvRows(table);
 }
