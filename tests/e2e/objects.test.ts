@@ -311,7 +311,17 @@ describe("searching", () => {
   it("disables the vector chips for a class without a vectorizer and falls back to browsing", async () => {
     const page = await openObjects("Article");
     await chooseMode(page, "Semantic");
-    await chooseClass(page, "Note");
+    // The first frame drawn after the click already shows the fallback.
+    const firstFrameMode = await page.evaluate(({ chips, classButtons }) => {
+      const noteButton = [...document.querySelectorAll<HTMLElement>(classButtons)].find(
+        (el) => el.querySelector(".class-meta strong")?.textContent === "Note",
+      )!;
+      noteButton.click();
+      return new Promise<string>((resolve) =>
+        requestAnimationFrame(() => resolve(document.querySelector(`${chips}.active`)?.textContent ?? "")),
+      );
+    }, { chips: obj.chips, classButtons: sel.classButtons });
+    expect(firstFrameMode).toBe("Browse");
     expect(await activeMode(page)).toBe("Browse");
     expect(await page.locator(obj.query).count()).toBe(0);
     const chips = await page.locator(obj.chips).evaluateAll((els) =>

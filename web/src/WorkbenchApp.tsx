@@ -11,7 +11,7 @@
 //    <XPanel {...xPanelProps(view)} /> in the content area, so it needs no edit when a panel grows.
 //  - state: every state variable already lives below, started from INITIAL_STATE (state.ts); add none
 //    elsewhere.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ClassRecord } from "./types";
 import type { WorkbenchSetters, WorkbenchSnapshot, WorkbenchView } from "./view";
 import { INITIAL_STATE } from "./state";
@@ -120,8 +120,9 @@ export function WorkbenchApp() {
   );
 
   // Vector search needs a vectorizer: fall back to browsing when the current class has none.
-  // Runs at start and whenever the current class's vectorizer changes, also to or from no class.
-  useEffect(() => {
+  // Runs at start and whenever the current class's vectorizer changes, also to or from no class;
+  // before the browser paints, so a disabled mode is never drawn as the active one.
+  useLayoutEffect(() => {
     if (!hasVectorizer(currentClass)) {
       setSearchMode((mode) => (mode === "semantic" || mode === "hybrid" ? "browse" : mode));
     }
