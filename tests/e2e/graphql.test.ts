@@ -3,7 +3,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page, Route } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
-import { connect, sel, tab } from "./support/workbench";
+import { chooseClass, connect, tab } from "./support/workbench";
 
 // Article has six properties (the editor lists the first five); Empty has none.
 const SEED = {
@@ -86,10 +86,6 @@ async function openConsole(): Promise<Page> {
   await tab(page, "graphql").click();
   await page.locator(gql.editor).waitFor();
   return page;
-}
-
-async function chooseClass(page: Page, name: string): Promise<void> {
-  await page.locator(sel.classButtons, { has: page.locator(".class-meta strong", { hasText: new RegExp(`^${name}$`) }) }).click();
 }
 
 // Presses Run and waits until the run has ended (the button is back to "Run query").

@@ -4,6 +4,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
+import { insertSel as ins } from "./support/insertTab";
 import { connect, tab } from "./support/workbench";
 
 const SEED = {
@@ -12,16 +13,6 @@ const SEED = {
 };
 
 const rig = useWorkbenchRig({ seed: SEED });
-
-const ins = {
-  submit: ".insert-grid .panel-title button",
-  file: ".insert-toolbar .file-input input",
-  reset: ".insert-toolbar button.secondary",
-  frame: ".insert-grid .payload-window",
-  editor: ".insert-grid textarea",
-  error: ".insert-grid .error-message",
-  cards: ".insert-result .summary-grid article",
-};
 
 // Each row is four lines in the editor: "  {", its title, its n, "  }". Row r's n stands on line 4r - 1.
 const ROWS = 3000;

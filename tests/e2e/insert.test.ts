@@ -3,7 +3,8 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
-import { connect, sel, tab } from "./support/workbench";
+import { insertSel as ins } from "./support/insertTab";
+import { chooseClass, connect, sel, tab } from "./support/workbench";
 
 const SEED = {
   classes: [
@@ -25,22 +26,6 @@ const SEED = {
 
 const rig = useWorkbenchRig({ seed: SEED });
 
-const ins = {
-  heading: ".insert-grid .panel-title h2",
-  submit: ".insert-grid .panel-title button",
-  mode: ".insert-toolbar .mode-group select",
-  file: ".insert-toolbar .file-input input",
-  fileCaption: ".insert-toolbar .file-input span",
-  reset: ".insert-toolbar button.secondary",
-  fileName: ".insert-toolbar .file-name",
-  hint: ".insert-grid p.hint",
-  editor: ".insert-grid textarea",
-  error: ".insert-grid .error-message",
-  cards: ".insert-result .summary-grid article",
-  messages: ".insert-result pre",
-  resultSection: ".insert-grid > section:nth-child(2)",
-};
-
 const ARTICLE_BATCH = '[\n  {\n    "title": "",\n    "wordCount": 0,\n    "score": 0,\n    "published": false,\n    "tags": []\n  }\n]';
 const SCHEMA_TEMPLATE_START = '{\n  "class": "MyClass",\n  "description": "Describe this class",';
 
@@ -50,10 +35,6 @@ async function openInsert(page?: Page): Promise<Page> {
   await tab(opened, "insert").click();
   await opened.locator(ins.editor).waitFor();
   return opened;
-}
-
-async function chooseClass(page: Page, name: string): Promise<void> {
-  await page.locator(sel.classButtons, { has: page.locator(".class-meta strong", { hasText: new RegExp(`^${name}$`) }) }).click();
 }
 
 // Presses the submit button and waits until the submission has ended.

@@ -1,24 +1,23 @@
 // The Objects tab in Chromium against the Weaviate double: browsing, the three searches, editing
 // and deleting objects, and how every failure ends (its message, and no button left busy).
 import { describe, expect, it } from "vitest";
-import type { Locator, Page, Route } from "playwright-core";
+import type { Page, Route } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { DoubleFault, LoggedRequest } from "./support/double";
-import { connect, sel, tab } from "./support/workbench";
+import { chooseClass, sel, tab } from "./support/workbench";
+import {
+  activeMode,
+  button,
+  card,
+  cardLabels,
+  chooseMode,
+  objectsSel as obj,
+  openObjectsTab,
+  settleAfter,
+  waitForObjectsIdle,
+} from "./support/objectsTab";
 
 const rig = useWorkbenchRig();
-
-const obj = {
-  chips: ".search-mode-chip",
-  query: "input.search-text-input",
-  limit: ".search-control-group:has-text('Limit') select",
-  certainty: ".search-control-group:has-text('Certainty') select",
-  search: "button.search-run-btn",
-  clear: "button.search-clear-btn",
-  error: ".search-panel > .error-message",
-  cards: ".json-list > .object-card",
-  note: ".json-list > .empty-state",
-};
 
 interface ListedObject {
   id: string;
@@ -47,55 +46,14 @@ async function graphqlQueries(): Promise<string[]> {
   return (await requestsTo("POST", "/v1/graphql")).map((r) => (JSON.parse(r.body!) as { query: string }).query);
 }
 
-function card(page: Page, index: number): Locator {
-  return page.locator(obj.cards).nth(index);
-}
-
-function button(scope: Locator | Page, label: string): Locator {
-  return scope.locator("button", { hasText: new RegExp(`^${label}$`) });
-}
-
-// The Search button is back to "Search": no listing or search is in flight.
-async function waitForObjectsIdle(page: Page): Promise<void> {
-  await page.locator(obj.search, { hasText: /^Search$/ }).waitFor();
-}
-
 // Does what starts a listing or a search, and waits until the page has sent it and is idle again.
-async function settle(page: Page, method: "GET" | "POST", trigger: () => Promise<unknown>): Promise<void> {
-  const path = method === "GET" ? "/v1/objects" : "/v1/graphql";
-  await Promise.all([
-    page.waitForRequest((r) => r.method() === method && new URL(r.url()).pathname === path),
-    trigger(),
-  ]);
-  await waitForObjectsIdle(page);
+function settle(page: Page, method: "GET" | "POST", trigger: () => Promise<unknown>): Promise<void> {
+  return settleAfter(page, method, method === "GET" ? "/v1/objects" : "/v1/graphql", trigger);
 }
 
 const clickSearch = (page: Page, method: "GET" | "POST") => settle(page, method, () => page.click(obj.search));
 
-async function chooseClass(page: Page, name: string): Promise<void> {
-  await page.locator(sel.classButtons).filter({ has: page.locator(".class-meta strong", { hasText: new RegExp(`^${name}$`) }) }).click();
-}
-
-// Connects, makes `className` current and opens the Objects tab, which lists it.
-async function openObjects(className: string): Promise<Page> {
-  const page = await rig.openWorkbench();
-  await connect(page, { endpoint: rig.doubleUrl });
-  await chooseClass(page, className);
-  await settle(page, "GET", () => tab(page, "objects").click());
-  return page;
-}
-
-async function chooseMode(page: Page, label: string): Promise<void> {
-  await page.locator(obj.chips, { hasText: label }).click();
-}
-
-async function activeMode(page: Page): Promise<string> {
-  return (await page.textContent(`${obj.chips}.active`)) ?? "";
-}
-
-async function cardLabels(page: Page): Promise<string[]> {
-  return page.locator(`${obj.cards} .object-id`).allTextContents();
-}
+const openObjects = (className: string) => openObjectsTab(rig, className);
 
 // Holds the matching requests of the page until released; nothing is lost, they are only late.
 async function holdRequests(page: Page, method: string, pathPrefix: string) {

@@ -5,13 +5,12 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { LoggedRequest } from "./support/double";
-import { connect, sel, tab } from "./support/workbench";
+import { chooseClass, connect, sel, tab } from "./support/workbench";
 import { CLUSTER_HOST, CLUSTER_KEY } from "./support/cluster";
 import {
   button,
   card,
   cardLabels,
-  chooseClass,
   chooseMode,
   objectsSel as obj,
   openObjectsTab,

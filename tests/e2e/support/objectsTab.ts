@@ -2,7 +2,7 @@
 // search has ended.
 import type { Locator, Page } from "playwright-core";
 import type { WorkbenchRig } from "./rig";
-import { connect, sel, tab } from "./workbench";
+import { chooseClass, connect, tab } from "./workbench";
 
 export const objectsSel = {
   chips: ".search-mode-chip",
@@ -10,8 +10,10 @@ export const objectsSel = {
   limit: ".search-control-group:has-text('Limit') select",
   certainty: ".search-control-group:has-text('Certainty') select",
   search: "button.search-run-btn",
+  clear: "button.search-clear-btn",
   error: ".search-panel > .error-message",
   cards: ".json-list > .object-card",
+  note: ".json-list > .empty-state",
 };
 
 export function card(page: Page, index: number): Locator {
@@ -31,15 +33,12 @@ export async function shownObjects(page: Page): Promise<unknown[]> {
   return (await page.locator(`${objectsSel.cards} pre.object-pre`).allTextContents()).map((text) => JSON.parse(text) as unknown);
 }
 
-export async function chooseClass(page: Page, name: string): Promise<void> {
-  await page
-    .locator(sel.classButtons)
-    .filter({ has: page.locator(".class-meta strong", { hasText: new RegExp(`^${name}$`) }) })
-    .click();
-}
-
 export async function chooseMode(page: Page, label: string): Promise<void> {
   await page.locator(objectsSel.chips, { hasText: label }).click();
+}
+
+export async function activeMode(page: Page): Promise<string> {
+  return (await page.textContent(`${objectsSel.chips}.active`)) ?? "";
 }
 
 // The Search button reads "Search" again: no listing or search is in flight.

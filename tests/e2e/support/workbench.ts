@@ -22,6 +22,14 @@ export function tab(page: Page, id: string): Locator {
   return page.locator(".tabs button", { hasText: new RegExp(`^${id}$`) });
 }
 
+// Makes `name` the current class by clicking its entry in the class list.
+export async function chooseClass(page: Page, name: string): Promise<void> {
+  await page
+    .locator(sel.classButtons)
+    .filter({ has: page.locator(".class-meta strong", { hasText: new RegExp(`^${name}$`) }) })
+    .click();
+}
+
 export async function chooseConnectionType(page: Page, type: "Local" | "Cluster"): Promise<void> {
   await page.locator(".connection-type-option", { hasText: type }).click();
 }
