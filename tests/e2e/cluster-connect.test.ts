@@ -65,6 +65,11 @@ describe("cluster mode", () => {
     ],
     [CLUSTER_KEY, "console.weaviate.cloud", "Use your cluster REST endpoint host, not console.weaviate.cloud."],
     [CLUSTER_KEY, "localhost:8083", "Cluster host must end with .weaviate.cloud and include your real cluster id and region."],
+    [
+      CLUSTER_KEY,
+      "http://" + CLUSTER_HOST,
+      "Cluster connections use HTTPS. Write the cluster host alone or begin it with https://.",
+    ],
   ])("refuses key %j with host %s before any request, dropping the loaded schema", async (apiKey, endpoint, message) => {
     const page = await rig.openWorkbench({ cluster: true });
     await connectToCluster(page);

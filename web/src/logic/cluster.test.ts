@@ -7,9 +7,11 @@ const INCOMPLETE = "Cluster endpoint looks incomplete. Did you mean ...gcp.weavi
 const EXAMPLE = "You are using the example host. Replace it with your real cluster REST host from Weaviate Cloud.";
 const CONSOLE = "Use your cluster REST endpoint host, not console.weaviate.cloud.";
 const SUFFIX = "Cluster host must end with .weaviate.cloud and include your real cluster id and region.";
+const PLAIN_HTTP = "Cluster connections use HTTPS. Write the cluster host alone or begin it with https://.";
 
 function check(apiKey: string, endpointInput: string) {
-  return clusterCheckFailure({ apiKey, endpointInput, endpointHost: endpointHostOf(normalizeEndpoint(endpointInput)) });
+  const baseUrl = normalizeEndpoint(endpointInput);
+  return clusterCheckFailure({ apiKey, endpointInput, endpointHost: endpointHostOf(baseUrl), baseUrl });
 }
 
 describe("clusterCheckFailure", () => {
@@ -23,15 +25,22 @@ describe("clusterCheckFailure", () => {
     ["k", "http://localhost:8080", SUFFIX],
     ["k", "abc.weaviate.cloud.evil.example", SUFFIX],
     ["k", "weaviate.cloud", SUFFIX],
+    ["k", "http://abc123.c0.europe-west3.gcp.weaviate.cloud", PLAIN_HTTP],
+    ["k", " HTTP://abc123.c0.europe-west3.gcp.weaviate.cloud/ ", PLAIN_HTTP],
     // order: the first failing check wins
     ["", "https://console.weaviate.cloud", KEY_MISSING],
     ["k", "region.gc", INCOMPLETE],
     ["k", "console.weaviate.cloud/cluster-id", EXAMPLE],
+    ["k", "http://localhost:8080", SUFFIX],
   ])("key %j, endpoint %j", (apiKey, endpointInput, message) => {
     expect(check(apiKey, endpointInput)).toBe(message);
   });
 
-  it.each(["abc123.c0.europe-west3.gcp.weaviate.cloud", "https://ABC123.c0.us-east1.gcp.weaviate.cloud/"])(
+  it.each([
+    "abc123.c0.europe-west3.gcp.weaviate.cloud",
+    "https://ABC123.c0.us-east1.gcp.weaviate.cloud/",
+    "HTTPS://abc123.c0.us-east1.gcp.weaviate.cloud",
+  ])(
     "accepts the cluster host %s",
     (endpointInput) => {
       expect(check("key", endpointInput)).toBeNull();
