@@ -23,29 +23,22 @@ foreach(cert_file IN LISTS cert_files)
   string(REGEX REPLACE "\r" "" pem "${pem}")
   string(STRIP "${pem}" pem)
   get_filename_component(cert_name "${cert_file}" NAME)
-  string(APPEND entries "    // ${cert_name}\n    R\"pem(${pem}\n)pem\",\n")
+  string(APPEND entries "    // ${cert_name}\n    R\"pem(${pem}\n)pem\"\n")
 endforeach()
 
 file(WRITE "${OUTPUT}.tmp" "// Generated at build time from ${CERT_DIR}; do not edit.
-#include <numeric>
-#include <string>
-
 #include \"trust_anchors.h\"
 
 namespace korvane::bridge {
 namespace {
 
-constexpr std::string_view kCertificates[] = {
-${entries}};
+// One constant array: calls still running while the process exits may read it.
+constexpr char kCertificates[] =
+${entries};
 
 }  // namespace
 
-std::string_view trust_anchors_pem() {
-  static const std::string joined = std::accumulate(
-      std::begin(kCertificates), std::end(kCertificates), std::string(),
-      [](std::string all, std::string_view pem) { return all.append(pem); });
-  return joined;
-}
+std::string_view trust_anchors_pem() { return {kCertificates, sizeof kCertificates - 1}; }
 
 }  // namespace korvane::bridge
 ")

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <variant>
 
@@ -11,6 +12,7 @@
 #include "korvane/text/utf8.h"
 #include "method.h"
 #include "reason_phrases.h"
+#include "redirect_policy.h"
 #include "request_url.h"
 #include "trust_anchors.h"
 
@@ -20,8 +22,11 @@ namespace {
 constexpr long kTlsVersions =
     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
 
-// Far more than any real body announces up front; larger bodies simply grow the buffer.
-constexpr curl_off_t kMaxReserve = curl_off_t{1} << 30;
+constexpr int kMaxRedirects = 10;
+// A body larger than this ends the call: the page could not hold it anyway.
+constexpr std::size_t kMaxBody = std::size_t{512} << 20;
+// Reserved up front from an announced length at most; larger bodies grow the buffer.
+constexpr curl_off_t kMaxReserve = curl_off_t{8} << 20;
 
 NativeHttpResponse failure(std::string_view phrase, const std::optional<std::string>& url = {}) {
   std::string text(phrase);
@@ -37,6 +42,7 @@ using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, CurlDeleter>;
 
 bool curl_ready() {
+  // A plain bool: calls still running while the process exits may read it.
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
 }
@@ -50,16 +56,31 @@ struct Transfer {
   curl_off_t last_up = 0;
   bool went_silent = false;
 
+  // The address rule for the current hop: the previous hop's connection (none for the first),
+  // and, through a proxy, the class judged from the host name.
+  std::optional<AddressClass> previous_address;
+  bool same_origin_hop = true;
+  std::optional<AddressClass> proxied_host;
+  AddressClass connected = AddressClass::Public;
+  bool address_refused = false;
+
   // The head being received; a new status line (interim 1xx, redirect) starts over.
   int status = 0;
   bool head_done = false;
   bool has_location = false;
   ResponseHeaderMap headers;
   std::string body;
-  bool body_failed = false;
+  bool body_unreadable = false;  // over kMaxBody, or out of memory
 
-  bool final_head() const {
-    return head_done && status >= 200 && !(status >= 300 && status < 400 && has_location);
+  bool redirect() const { return head_done && status >= 300 && status < 400 && has_location; }
+  bool final_head() const { return head_done && status >= 200 && !redirect(); }
+
+  void start_hop() {
+    status = 0;
+    head_done = false;
+    has_location = false;
+    headers.clear();
+    body.clear();
   }
 };
 
@@ -81,11 +102,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   std::string_view line(data, size * count);
   transfer.last_activity = std::chrono::steady_clock::now();
   if (line.substr(0, 5) == "HTTP/") {
+    transfer.start_hop();
     transfer.status = status_of(line);
-    transfer.head_done = false;
-    transfer.has_location = false;
-    transfer.headers.clear();
-    transfer.body.clear();
   } else if (line == "\r\n" || line == "\n") {
     transfer.head_done = true;
   } else if (!transfer.head_done) {
@@ -94,7 +112,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     } catch (...) {
       return 0;
     }
-    // libcurl follows a 3xx that names a location; such a head is not the final one.
+    // A 3xx that names a location is a redirect; such a head is not the final one.
     auto colon = line.find(':');
     if (colon != std::string_view::npos && lower_ascii(line.substr(0, colon)) == "location" &&
         line.find_first_not_of(" \t\r\n", colon + 1) != std::string_view::npos) {
@@ -107,20 +125,27 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
-  if (!transfer.final_head()) return size * count;  // a redirect's body is not the result
+  std::size_t length = size * count;
+  if (!transfer.final_head()) return length;  // a redirect's body is not the result
+  std::string& body = transfer.body;
+  if (length > kMaxBody - body.size()) {
+    transfer.body_unreadable = true;
+    return 0;  // aborts the transfer
+  }
   try {
-    if (transfer.body.empty()) {
+    if (body.empty()) {
       curl_off_t announced = -1;
       curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-      if (announced > 0)
-        transfer.body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
+      if (announced > 0) body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
     }
-    transfer.body.append(data, size * count);
+    // Powers of two up to kMaxBody: the old and the new buffer together stay within it.
+    if (body.size() + length > body.capacity()) body.reserve(std::bit_ceil(body.size() + length));
+    body.append(data, length);
   } catch (...) {
-    transfer.body_failed = true;
-    return 0;  // aborts the transfer; the body then counts as unreadable
+    transfer.body_unreadable = true;
+    return 0;
   }
-  return size * count;
+  return length;
 }
 
 int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
@@ -139,9 +164,22 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
   return 0;
 }
 
-// The header lines to send: the caller's members (lower-case names), the default accept, and
+// Called once the connection of a request stands (new or reused), before anything is sent.
+int on_connected(void* user, char* primary_ip, char*, int, int) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  AddressClass connected = transfer.proxied_host.value_or(classify_address(primary_ip));
+  if (transfer.previous_address &&
+      !address_allowed(transfer.same_origin_hop, *transfer.previous_address, connected)) {
+    transfer.address_refused = true;
+    return CURL_PREREQFUNC_ABORT;
+  }
+  transfer.connected = connected;
+  return CURL_PREREQFUNC_OK;
+}
+
+// The header lines to send: the hop's members (lower-case names), the default accept, and
 // blank entries that keep libcurl from adding a content type and "Expect: 100-continue".
-SlistPtr header_list(const NativeHttpRequest& request) {
+SlistPtr header_list(const std::vector<std::pair<std::string, std::string>>& headers) {
   SlistPtr list;
   auto append = [&list](const std::string& line) {
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
@@ -152,7 +190,7 @@ SlistPtr header_list(const NativeHttpRequest& request) {
   append("Expect:");
   append("Content-Type:");
   bool has_accept = false;
-  for (const auto& [name, value] : request.headers) {
+  for (const auto& [name, value] : headers) {
     std::string lower = lower_ascii(name);
     has_accept = has_accept || lower == "accept";
     // libcurl reads "name:" with a blank value as "remove"; "name;" sends an empty value.
@@ -163,20 +201,16 @@ SlistPtr header_list(const NativeHttpRequest& request) {
   return list;
 }
 
-bool configure(CURL* handle, const NativeHttpRequest& request, const RequestUrl& url,
-               const std::string& href, const std::optional<std::string>& proxy,
-               curl_slist* headers, Transfer& transfer, const WaitLimits& limits,
-               curl_blob& anchors) {
-  Method method = map_method(request.method);
+// What stays the same for every hop of the call.
+bool configure_call(CURL* handle, Transfer& transfer, const WaitLimits& limits,
+                    curl_blob& anchors) {
   bool ok = true;
   auto set = [&ok, handle](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
   };
-  set(CURLOPT_URL, href.c_str());
   set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 1L);
-  set(CURLOPT_MAXREDIRS, 10L);
+  // Redirects are followed by the loop in run(), hop by hop, on this handle.
+  set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_NOSIGNAL, 1L);
 
@@ -193,9 +227,6 @@ bool configure(CURL* handle, const NativeHttpRequest& request, const RequestUrl&
   set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
   set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
   set(CURLOPT_PROXY_CAINFO_BLOB, &anchors);
-
-  // The proxy chosen here is final: libcurl must not consult the environment on its own.
-  set(CURLOPT_PROXY, proxy ? proxy->c_str() : "");
   set(CURLOPT_NOPROXY, "");
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
@@ -207,35 +238,53 @@ bool configure(CURL* handle, const NativeHttpRequest& request, const RequestUrl&
   set(CURLOPT_HEADERDATA, &transfer);
   set(CURLOPT_WRITEFUNCTION, &on_body);
   set(CURLOPT_WRITEDATA, &transfer);
+  set(CURLOPT_PREREQFUNCTION, &on_connected);
+  set(CURLOPT_PREREQDATA, &transfer);
+  return ok;
+}
+
+// What one hop sends: its URL, proxy, credentials, headers, method and body.
+bool configure_hop(CURL* handle, const NativeHttpRequest& request, const RequestUrl& url,
+                   const std::string& href, const std::optional<std::string>& proxy, const Hop& hop,
+                   curl_slist* headers) {
+  bool ok = true;
+  auto set = [&ok, handle](CURLoption option, auto value) {
+    ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
+  };
+  set(CURLOPT_URL, href.c_str());
+  // The proxy chosen here is final: libcurl must not consult the environment on its own.
+  set(CURLOPT_PROXY, proxy ? proxy->c_str() : "");
   set(CURLOPT_HTTPHEADER, headers);
 
-  if (url.username) {
-    set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-    set(CURLOPT_USERNAME, url.username->c_str());
-    set(CURLOPT_PASSWORD, url.password ? url.password->c_str() : "");
-  }
+  const char* no_text = nullptr;
+  bool credentials = hop.send_user_credentials && url.username;
+  set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  set(CURLOPT_USERNAME, credentials ? url.username->c_str() : no_text);
+  set(CURLOPT_PASSWORD, credentials && url.password ? url.password->c_str() : no_text);
 
-  const std::string name(method_name(method));
-  if (method == Method::Head) {
+  // Back to a plain GET first, so that nothing of the previous hop's method stays.
+  const std::string name(method_name(hop.method));
+  set(CURLOPT_HTTPGET, 1L);
+  set(CURLOPT_CUSTOMREQUEST, no_text);
+  if (hop.method == Method::Head) {
     set(CURLOPT_NOBODY, 1L);  // a HEAD request carries no body
-  } else if (request.body) {
+  } else if (hop.send_body) {
     set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
     set(CURLOPT_POSTFIELDS, request.body->data());
-    // POST keeps libcurl's own handling, which turns it into GET on a 301/302/303 redirect.
-    if (method != Method::Post) set(CURLOPT_CUSTOMREQUEST, name.c_str());
-  } else if (method == Method::Get) {
-    set(CURLOPT_HTTPGET, 1L);
-  } else {
+    if (hop.method != Method::Post) set(CURLOPT_CUSTOMREQUEST, name.c_str());
+  } else if (hop.method != Method::Get) {
     set(CURLOPT_CUSTOMREQUEST, name.c_str());
   }
   return ok;
 }
 
-std::optional<std::string> url_name(const char* text) {
+std::optional<RequestUrl> redirect_target(CURL* handle) {
+  const char* text = nullptr;
+  curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &text);
   if (text == nullptr) return std::nullopt;
   auto parsed = parse_request_url(text);
-  if (auto* url = std::get_if<RequestUrl>(&parsed)) return url->href();
-  return std::get<UrlProblem>(parsed).parsed_url;
+  if (auto* url = std::get_if<RequestUrl>(&parsed)) return std::move(*url);
+  return std::nullopt;
 }
 
 NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
@@ -251,46 +300,61 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
   const std::string href = url.href();
   if (first_invalid_header(request.headers)) return failure(kBuildFailed, href);
 
-  SlistPtr headers = header_list(request);
-  auto proxy = select_proxy(url.scheme, url.host, env);
   Transfer transfer;
   transfer.handle = handle.get();
   transfer.silence = limits.silence;
   std::string_view pem = trust_anchors_pem();
   curl_blob anchors{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
-  if (!configure(handle.get(), request, url, href, proxy, headers.get(), transfer, limits,
-                 anchors)) {
-    return failure(kSetupFailed);
-  }
+  if (!configure_call(handle.get(), transfer, limits, anchors)) return failure(kSetupFailed);
 
-  CURLcode code = curl_easy_perform(handle.get());
-  if (code != CURLE_OK && transfer.went_silent) return failure(kSendFailed, href);
-  if (code != CURLE_OK && !transfer.final_head()) {
-    long redirects = 0;
-    curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_COUNT, &redirects);
-    bool redirect_failed = code == CURLE_TOO_MANY_REDIRECTS ||
-                           ((code == CURLE_UNSUPPORTED_PROTOCOL || code == CURLE_URL_MALFORMAT) &&
-                            (redirects > 0 || transfer.has_location));
-    if (redirect_failed) {
-      const char* last = nullptr;
-      curl_easy_getinfo(handle.get(), CURLINFO_EFFECTIVE_URL, &last);
-      return failure(kRedirectFailed, url_name(last).value_or(href));
+  Method method = map_method(request.method);
+  Hop hop{method, request.body && method != Method::Head, request.headers,
+          url.username.has_value()};
+  RequestUrl current = url;
+  std::string previous_href;
+  for (int redirects = 0;; ++redirects) {
+    const std::string current_href = current.href();
+    SlistPtr headers = header_list(hop.headers);
+    auto proxy = select_proxy(current.scheme, current.host, env);
+    if (!configure_hop(handle.get(), request, current, current_href, proxy, hop, headers.get()))
+      return failure(kSetupFailed);
+    // Through a proxy the connected address is the proxy's: judge the hop by its host name
+    // (an IP literal or "localhost"; other names count as public).
+    transfer.proxied_host =
+        proxy ? std::optional<AddressClass>(classify_host(current.host)) : std::nullopt;
+    transfer.start_hop();
+
+    CURLcode code = curl_easy_perform(handle.get());
+    if (transfer.address_refused) return failure(kRedirectFailed, previous_href);
+    if (transfer.body_unreadable) return failure(kReadFailed, current_href);
+    if (code != CURLE_OK && (transfer.went_silent || !transfer.final_head()))
+      return failure(kSendFailed, href);
+
+    if (transfer.redirect()) {
+      auto target = redirect_target(handle.get());
+      std::optional<Hop> next;
+      if (redirects < kMaxRedirects && target)
+        next = next_hop(hop, transfer.status, current, *target);
+      if (!next) return failure(kRedirectFailed, current_href);
+      transfer.previous_address = transfer.connected;
+      transfer.same_origin_hop = same_origin(current, *target);
+      hop = std::move(*next);
+      current = std::move(*target);
+      previous_href = current_href;
+      continue;
     }
-    return failure(kSendFailed, href);
-  }
 
-  NativeHttpResponse response;
-  long status = 0;
-  curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
-  response.status = static_cast<int>(status);
-  response.status_text = std::string(reason_phrase(response.status));
-  response.headers = transfer.headers.values();
-  // A body that breaks off after the head is dropped; the status and headers still stand.
-  if (code == CURLE_OK && !transfer.body_failed) {
-    response.body = std::move(transfer.body);
-    text::repair_utf8_in_place(response.body);
+    NativeHttpResponse response;
+    response.status = transfer.status;
+    response.status_text = std::string(reason_phrase(response.status));
+    response.headers = transfer.headers.values();
+    // A body that breaks off after the head is dropped; the status and headers still stand.
+    if (code == CURLE_OK) {
+      response.body = std::move(transfer.body);
+      text::repair_utf8_in_place(response.body);
+    }
+    return response;
   }
-  return response;
 }
 
 }  // namespace

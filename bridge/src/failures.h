@@ -10,5 +10,6 @@ inline constexpr std::string_view kSetupFailed = "setting up the HTTP client fai
 inline constexpr std::string_view kBuildFailed = "building the request failed";
 inline constexpr std::string_view kSendFailed = "sending the request failed";
 inline constexpr std::string_view kRedirectFailed = "following a redirect failed";
+inline constexpr std::string_view kReadFailed = "reading the response failed";
 
 }  // namespace korvane::bridge

@@ -35,10 +35,22 @@ bool is_header_value(std::string_view value) {
   });
 }
 
+bool is_forbidden_request_header(std::string_view name) {
+  constexpr std::string_view kForbidden[] = {"host",       "content-length", "transfer-encoding",
+                                             "connection", "keep-alive",     "te",
+                                             "trailer",    "upgrade",        "expect"};
+  std::string lower = lower_ascii(name);
+  return lower.starts_with("proxy-") ||
+         std::find(std::begin(kForbidden), std::end(kForbidden), lower) != std::end(kForbidden);
+}
+
 std::optional<std::size_t> first_invalid_header(
     const std::vector<std::pair<std::string, std::string>>& headers) {
   for (std::size_t i = 0; i < headers.size(); ++i) {
-    if (!is_header_name(headers[i].first) || !is_header_value(headers[i].second)) return i;
+    const auto& [name, value] = headers[i];
+    if (!is_header_name(name) || !is_header_value(value) || is_forbidden_request_header(name)) {
+      return i;
+    }
   }
   return std::nullopt;
 }

@@ -16,6 +16,11 @@ bool is_header_name(std::string_view name);
 // Any bytes but 0x00-0x08, 0x0A-0x1F and 0x7F (tab and bytes from 0x80 up are fine).
 bool is_header_value(std::string_view value);
 
+// Names a page can never set, because they would change the framing or routing of the request
+// (host, content-length, transfer-encoding, connection, keep-alive, te, trailer, upgrade, expect,
+// proxy-*); any case.
+bool is_forbidden_request_header(std::string_view name);
+
 // Index of the first member whose name or value breaks the rules above, if any.
 std::optional<std::size_t> first_invalid_header(
     const std::vector<std::pair<std::string, std::string>>& headers);

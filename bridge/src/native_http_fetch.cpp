@@ -27,7 +27,17 @@ void start_native_http_fetch(std::string args_json, std::function<void(FetchOutc
   // A thread per call: a call stuck on a dead peer never holds up another one.
   try {
     std::thread([args = std::move(args_json), done]() mutable {
-      done(native_http_fetch(args));
+      // Nothing may leave this function: an exception here would end the whole process.
+      try {
+        done(native_http_fetch(args));
+      } catch (const std::bad_alloc&) {
+        // Building the reply ran out of memory: once more, with a small one.
+        try {
+          done({false, encode_response(failure_response(std::string(kSendFailed)))});
+        } catch (...) {
+        }
+      } catch (...) {
+      }
     }).detach();
   } catch (const std::system_error&) {
     done({false, encode_response(failure_response(std::string(kSetupFailed)))});

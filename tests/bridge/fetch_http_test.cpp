@@ -135,7 +135,8 @@ class InvalidHeader : public ::testing::TestWithParam<BadHeader> {};
 
 TEST_P(InvalidHeader, FailsBeforeAnythingIsSent) {
   TestServer server(answer_ok());
-  Answer answer = fetch(server.url("/x"), "GET", GetParam().headers);
+  Answer answer =
+      fetch(server.url("/x"), "POST", GetParam().headers, "GET /smuggled HTTP/1.1\r\n\r\n");
   expect_failure(answer, "building the request failed", server.url("/x"));
   EXPECT_EQ(server.connections(), 0);
 }
@@ -149,7 +150,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BadHeader{"SpaceInName", {{"x a", "1"}}}, BadHeader{"EmptyName", {{"", "1"}}},
                       BadHeader{"ColonInName", {{"x:a", "1"}}},
                       BadHeader{"LetterBeyondAsciiInName", {{"caf\xC3\xA9", "1"}}},
-                      BadHeader{"AfterValidOnes", {{"a", "1"}, {"b", "2"}, {"c d", "3"}}}),
+                      BadHeader{"AfterValidOnes", {{"a", "1"}, {"b", "2"}, {"c d", "3"}}},
+                      // names that would change the framing or the routing of the request
+                      BadHeader{"Host", {{"Host", "other.example"}}},
+                      BadHeader{"ContentLength", {{"CONTENT-LENGTH", "0"}}},
+                      BadHeader{"TransferEncoding", {{"transfer-encoding", "chunked"}}},
+                      BadHeader{"Connection", {{"Connection", "close"}}},
+                      BadHeader{"KeepAlive", {{"keep-alive", "timeout=5"}}},
+                      BadHeader{"Te", {{"TE", "trailers"}}},
+                      BadHeader{"Trailer", {{"Trailer", "x-a"}}},
+                      BadHeader{"Upgrade", {{"upgrade", "websocket"}}},
+                      BadHeader{"Expect", {{"Expect", "100-continue"}}},
+                      BadHeader{"ProxyAuthorization", {{"Proxy-Authorization", "Basic eDp5"}}},
+                      BadHeader{"ProxyAnything", {{"proxy-x", "1"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(UrlOnTheWire, UserInformationBecomesBasicAuthorization) {
@@ -377,7 +390,8 @@ TestServer::Handler hops() {
     if (request.target == "/see-other")
       return respond(303, "moved", {{"Location", "/landing"}}, "See Other");
     if (request.target == "/no-location") return respond(300, "choose", {}, "Multiple Choices");
-    if (request.target == "/empty-location") return respond(302, "stay", {{"Location", ""}}, "Found");
+    if (request.target == "/empty-location")
+      return respond(302, "stay", {{"Location", ""}}, "Found");
     return respond(200, request.method + " " + request.body, {}, "OK");
   };
 }
@@ -504,6 +518,32 @@ TEST(Concurrency, ACallStillWaitingDoesNotHoldUpAnother) {
   ASSERT_TRUE(
       changed.wait_for(lock, std::chrono::seconds(120), [&] { return finished.size() == 2; }));
   EXPECT_EQ(finished, (std::vector<std::string>{"/fast", "/slow"}));
+}
+
+TEST(Concurrency, NothingThrownByTheCallbackEndsTheProcess) {
+  // The first delivery runs out of memory, the retry throws something else: the call's thread
+  // still ends normally (a thread_local's destructor runs only then).
+  struct ThreadEnd {
+    std::promise<void>* ended;
+    ~ThreadEnd() { ended->set_value(); }
+  };
+  static std::promise<void> ended;
+  TestServer server(answer_ok());
+  std::mutex mutex;
+  std::vector<FetchOutcome> delivered;
+  start_native_http_fetch(request_args(server.url("/m")).dump(), [&](FetchOutcome outcome) {
+    thread_local ThreadEnd end{&ended};
+    std::lock_guard lock(mutex);
+    delivered.push_back(std::move(outcome));
+    if (delivered.size() == 1) throw std::bad_alloc();
+    throw std::runtime_error("the host failed too");
+  });
+  ASSERT_EQ(ended.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  std::lock_guard lock(mutex);
+  ASSERT_EQ(delivered.size(), 2U);
+  EXPECT_EQ(Json::parse(delivered[0].text)["status"], 200);
+  expect_failure(Answer{delivered[1].rejected, delivered[1].text, Json::parse(delivered[1].text)},
+                 "sending the request failed");
 }
 
 TEST(Concurrency, RejectedArgumentIsDeliveredThroughTheCallbackToo) {

@@ -35,6 +35,20 @@ TEST(HeaderList, FirstInvalidMemberIsFound) {
   EXPECT_EQ(first_invalid_header(List{{"a", "1\r\nInjected: yes"}, {"b c", "2"}}), 0U);
 }
 
+TEST(HeaderList, NamesThatFrameOrRouteTheRequestAreForbiddenInAnyCase) {
+  for (const char* name :
+       {"host", "Host", "CONTENT-LENGTH", "Transfer-Encoding", "connection", "Keep-Alive", "TE",
+        "trailer", "Upgrade", "expect", "Proxy-Authorization", "proxy-x", "PROXY-CONNECTION"}) {
+    EXPECT_TRUE(is_forbidden_request_header(name)) << name;
+    using List = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(first_invalid_header(List{{"x-a", "1"}, {name, "0"}}), 1U) << name;
+  }
+  for (const char* name : {"content-type", "accept", "authorization", "x-host", "hosts", "tea",
+                           "x-proxy-id", "proxy", "content-length-x", "x-expect"}) {
+    EXPECT_FALSE(is_forbidden_request_header(name)) << name;
+  }
+}
+
 struct MapCase {
   const char* name;
   std::vector<std::string> lines;

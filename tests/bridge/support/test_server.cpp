@@ -101,15 +101,16 @@ struct TestServer::Connection {
   }
 };
 
-TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls)
-    : TestServer(std::move(handler), std::move(tls), false) {}
+TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls, std::string host)
+    : TestServer(std::move(handler), std::move(tls), std::move(host), false) {}
 
 std::unique_ptr<TestServer> TestServer::silent() {
-  return std::unique_ptr<TestServer>(new TestServer(nullptr, std::nullopt, true));
+  return std::unique_ptr<TestServer>(new TestServer(nullptr, std::nullopt, "127.0.0.1", true));
 }
 
-TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls, bool silent)
-    : handler_(std::move(handler)), silent_(silent) {
+TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls, std::string host,
+                       bool silent)
+    : handler_(std::move(handler)), host_(std::move(host)), silent_(silent) {
   if (tls) {
     tls_ = std::make_unique<Tls>();
     tls_->context = SSL_CTX_new(TLS_server_method());
@@ -162,13 +163,13 @@ TestServer::TestServer(Handler handler, std::optional<TlsOptions> tls, bool sile
   ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   sockaddr_in address{};
   address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (::inet_pton(AF_INET, host_.c_str(), &address.sin_addr) != 1 ||
+      ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, SOMAXCONN) != 0 ||
       ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     ::close(listener_);
-    throw std::runtime_error("test server: cannot listen on 127.0.0.1");
+    throw std::runtime_error("test server: cannot listen on " + host_);
   }
   port_ = ntohs(address.sin_port);
   acceptor_ = std::thread([this] { accept_loop(); });
@@ -182,7 +183,7 @@ TestServer::~TestServer() {
 }
 
 std::string TestServer::url(std::string_view path) const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) +
+  return std::string(tls_ ? "https" : "http") + "://" + host_ + ":" + std::to_string(port_) +
          std::string(path);
 }
 
@@ -302,6 +303,9 @@ void TestServer::serve(int socket) {
           std::chrono::milliseconds(10), deadline - std::chrono::steady_clock::now()));
     }
     if (!connection.write(reply.bytes)) return;
+    for (std::uint64_t i = 0; i < reply.repeats && !stopping_.load(); ++i) {
+      if (!connection.write(reply.repeated)) return;
+    }
     if (reply.stall) {
       while (!stopping_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return;

@@ -1,10 +1,11 @@
-// A small HTTP/1.1 server on 127.0.0.1 for the bridge's tests: every request is recorded as
-// received, and each reply is raw bytes, so that tests can send what no well-behaved server
-// would (broken bodies, odd status lines, bytes outside ASCII in headers).
+// A small HTTP/1.1 server on 127.0.0.1 (or another local address) for the bridge's tests: every
+// request is recorded as received, and each reply is raw bytes, so that tests can send what no
+// well-behaved server would (broken bodies, odd status lines, bytes outside ASCII in headers).
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,9 @@ struct Reply {
   std::chrono::milliseconds delay{0};  // waited before writing
   bool close = false;                  // close the connection after writing
   bool stall = false;  // after writing, keep the connection open and silent until the server stops
+  // Written after `bytes`, `repeats` times over: a large body that is never held whole.
+  std::string repeated{};
+  std::uint64_t repeats = 0;
 };
 
 // A complete response; `reason` is the phrase of the status line, as the server chooses it.
@@ -50,7 +54,8 @@ class TestServer {
  public:
   using Handler = std::function<Reply(const RecordedRequest&)>;
 
-  explicit TestServer(Handler handler, std::optional<TlsOptions> tls = std::nullopt);
+  explicit TestServer(Handler handler, std::optional<TlsOptions> tls = std::nullopt,
+                      std::string host = "127.0.0.1");
   // A server that accepts connections and never reads or writes a byte.
   static std::unique_ptr<TestServer> silent();
   ~TestServer();
@@ -58,7 +63,7 @@ class TestServer {
   TestServer& operator=(const TestServer&) = delete;
 
   int port() const { return port_; }
-  std::string url(std::string_view path = "/") const;  // http(s)://127.0.0.1:<port><path>
+  std::string url(std::string_view path = "/") const;  // http(s)://<address>:<port><path>
   std::vector<RecordedRequest> requests() const;
   int connections() const { return connections_.load(); }
   std::vector<std::string> alpn_offers() const;  // protocols offered by the last TLS client
@@ -67,12 +72,13 @@ class TestServer {
  private:
   struct Tls;
   struct Connection;
-  TestServer(Handler handler, std::optional<TlsOptions> tls, bool silent);
+  TestServer(Handler handler, std::optional<TlsOptions> tls, std::string host, bool silent);
   void accept_loop();
   void serve(int socket);
 
   Handler handler_;
   std::unique_ptr<Tls> tls_;
+  std::string host_;  // the IPv4 address listened on
   bool silent_ = false;
   int listener_ = -1;
   int port_ = 0;

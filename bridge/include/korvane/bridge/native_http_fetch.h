@@ -16,7 +16,8 @@ struct FetchOutcome {
 FetchOutcome native_http_fetch(std::string_view args_json);
 
 // Runs native_http_fetch on a thread of its own (no fixed pool) and calls `done` once, on that
-// thread.
+// thread; when that call throws std::bad_alloc, once more with a small failure result. Whatever
+// `done` throws ends there.
 void start_native_http_fetch(std::string args_json, std::function<void(FetchOutcome)> done);
 
 }  // namespace korvane::bridge
