@@ -41,7 +41,8 @@ test-sanitize:
 bench: build
 	bench/run-all.sh
 
-# Stand-in Weaviate for trying the workbench: make weaviate-double [PORT=N] [SEED=FILE] [API_KEY=KEY]
+# Stand-in Weaviate for trying the workbench: make weaviate-double [PORT=N] [SEED=FILE] [API_KEY=KEY] [PROFILE=1.39|1.28]
 weaviate-double: deps
 	node_modules/.bin/tsx tests/weaviate-double/src/main.ts \
-	  $(if $(PORT),--port=$(PORT)) $(if $(SEED),--seed=$(SEED)) $(if $(API_KEY),--api-key=$(API_KEY))
+	  $(if $(PORT),--port=$(PORT)) $(if $(SEED),--seed=$(SEED)) $(if $(API_KEY),--api-key=$(API_KEY)) \
+	  $(if $(PROFILE),--profile=$(PROFILE))

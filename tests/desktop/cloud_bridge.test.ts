@@ -76,8 +76,8 @@ describe.skipIf(!haveCa)("the fetch bridge in the desktop window", () => {
   let certDir: string;
 
   beforeAll(async () => {
-    double = await startWeaviateDouble({ port: 0, seed: SEED, apiKey: CLUSTER_KEY });
-    localDouble = await startWeaviateDouble({ port: 0, seed: SEED });
+    double = await startWeaviateDouble({ port: 0, seed: SEED, apiKey: CLUSTER_KEY, profile: "1.28" });
+    localDouble = await startWeaviateDouble({ port: 0, seed: SEED, profile: "1.28" });
     certDir = mkdtempSync(path.join(tmpdir(), "korvane-bridge-e2e-"));
     // The cluster's TLS end: terminates TLS for the cloud host name and passes the bytes on.
     front = createTlsServer({ ...issueCertificate(certDir), ALPNProtocols: ["http/1.1"] }, (socket) => {

@@ -45,7 +45,7 @@ describe("the GraphQL console in the desktop window", () => {
   let double: RunningDouble;
   let desktop: Desktop;
   beforeAll(async () => {
-    double = await startWeaviateDouble({ port: 0, seed: SEED });
+    double = await startWeaviateDouble({ port: 0, seed: SEED, profile: "1.28" });
     desktop = await startDesktop();
   });
   afterAll(async () => {

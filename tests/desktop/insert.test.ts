@@ -45,7 +45,7 @@ describe("the Insert tab in the desktop window", () => {
   let folder: string;
   beforeAll(async () => {
     folder = mkdtempSync(path.join(tmpdir(), "korvane-insert-"));
-    double = await startWeaviateDouble({ port: 0, seed: SEED });
+    double = await startWeaviateDouble({ port: 0, seed: SEED, profile: "1.28" });
     desktop = await startDesktop();
   });
   afterAll(async () => {

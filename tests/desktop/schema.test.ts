@@ -12,7 +12,7 @@ describe("the schema explorer in the desktop window", () => {
   let desktop: Desktop;
   let double: WeaviateDouble;
   beforeAll(async () => {
-    [double, desktop] = await Promise.all([startWeaviateDouble({ port: 0 }), startDesktop()]);
+    [double, desktop] = await Promise.all([startWeaviateDouble({ port: 0, profile: "1.28" }), startDesktop()]);
   });
   afterAll(async () => {
     await Promise.allSettled([desktop?.close(), double?.close()]);

@@ -20,7 +20,7 @@ describe("the desktop window", () => {
   let double: WeaviateDouble;
   beforeAll(async () => {
     await mkdir(dir, { recursive: true });
-    [double, desktop] = await Promise.all([startWeaviateDouble({ port: 0, seed: VISUAL_SEED }), startDesktop()]);
+    [double, desktop] = await Promise.all([startWeaviateDouble({ port: 0, seed: VISUAL_SEED, profile: "1.28" }), startDesktop()]);
   });
   afterAll(async () => {
     await Promise.allSettled([desktop?.close(), double?.close()]);

@@ -78,7 +78,7 @@ const gql = {
   resultSection: ".query-grid > section:nth-child(2)",
 };
 
-const rig = useWorkbenchRig({ seed: SEED });
+const rig = useWorkbenchRig({ seed: SEED, profile: "1.28" });
 
 async function openConsole(): Promise<Page> {
   const page = await rig.openWorkbench();

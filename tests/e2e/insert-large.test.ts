@@ -12,7 +12,7 @@ const SEED = {
   objects: [],
 };
 
-const rig = useWorkbenchRig({ seed: SEED });
+const rig = useWorkbenchRig({ seed: SEED, profile: "1.28" });
 
 // Each row is four lines in the editor: "  {", its title, its n, "  }". Row r's n stands on line 4r - 1.
 const ROWS = 3000;

@@ -24,7 +24,7 @@ const SEED = {
   objects: [],
 };
 
-const rig = useWorkbenchRig({ seed: SEED });
+const rig = useWorkbenchRig({ seed: SEED, profile: "1.28" });
 
 const ARTICLE_BATCH = '[\n  {\n    "title": "",\n    "wordCount": 0,\n    "score": 0,\n    "published": false,\n    "tags": []\n  }\n]';
 const SCHEMA_TEMPLATE_START = '{\n  "class": "MyClass",\n  "description": "Describe this class",';

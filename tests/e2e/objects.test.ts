@@ -17,7 +17,7 @@ import {
   waitForObjectsIdle,
 } from "./support/objectsTab";
 
-const rig = useWorkbenchRig();
+const rig = useWorkbenchRig({ profile: "1.28" });
 
 interface ListedObject {
   id: string;

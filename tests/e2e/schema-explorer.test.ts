@@ -16,7 +16,7 @@ import {
   waitForConnectEnd,
 } from "./support/workbench";
 
-const rig = useWorkbenchRig();
+const rig = useWorkbenchRig({ profile: "1.28" });
 
 interface SeedClass {
   class: string;

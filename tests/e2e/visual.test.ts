@@ -11,7 +11,7 @@ import { REPO_ROOT } from "./support/paths";
 import { connect, sel, tab } from "./support/workbench";
 import { VISUAL_SEED } from "./visual-seed";
 
-const rig = useWorkbenchRig({ seed: VISUAL_SEED });
+const rig = useWorkbenchRig({ seed: VISUAL_SEED, profile: "1.28" });
 
 // A row names one element (the first match; "::before" picks the pseudo-element) and one computed
 // property. Colours are compared in the hex form the style sheet is written in. The pseudo-property

@@ -1,14 +1,27 @@
 // The command line of the double: parsing and the process around a running server.
 
 import { DEFAULT_PORT, startWeaviateDouble } from "./index.js";
+import { ClassOrder } from "./profile/order.js";
+import { PROFILE_NAMES, ProfileName, REST_SEARCH_MODES, RestSearchMode } from "./profile/profile.js";
 
-const USAGE = "usage: weaviate-double [--port=N] [--seed=FILE] [--api-key=KEY] [--graphql=on|off]";
+const USAGE =
+  "usage: weaviate-double [--port=N] [--seed=FILE] [--api-key=KEY] [--graphql=on|off] [--profile=1.39|1.28]\n" +
+  "         [--rest-search=on|near-text-only|off|absent] [--class-order=shuffled|stable] [--order-seed=N]";
 
 export interface CliOptions {
   port: number;
   seed?: string;
   apiKey?: string;
   graphql: boolean;
+  profile?: ProfileName;
+  restSearch?: RestSearchMode;
+  classOrder?: ClassOrder;
+  orderSeed?: number;
+}
+
+function oneOf<T extends string>(flag: string, value: string, allowed: readonly T[]): T {
+  if (!(allowed as readonly string[]).includes(value)) throw new Error(`--${flag} takes ${allowed.join(", ")}, not ${JSON.stringify(value)}`);
+  return value as T;
 }
 
 /** Parses the arguments; throws an Error with the message to print. "--help" returns null. */
@@ -33,6 +46,19 @@ export function parseArgs(argv: string[]): CliOptions | null {
       case "graphql":
         if (value !== "on" && value !== "off") throw new Error(`--graphql takes on or off, not ${JSON.stringify(value)}`);
         out.graphql = value === "on";
+        break;
+      case "profile":
+        out.profile = oneOf(name, value, PROFILE_NAMES);
+        break;
+      case "rest-search":
+        out.restSearch = oneOf(name, value, REST_SEARCH_MODES);
+        break;
+      case "class-order":
+        out.classOrder = oneOf(name, value, ["shuffled", "stable"] as const);
+        break;
+      case "order-seed":
+        if (!/^\d{1,9}$/.test(value)) throw new Error(`--order-seed needs a whole number, not ${JSON.stringify(value)}`);
+        out.orderSeed = Number(value);
         break;
       default:
         throw new Error(`unknown option --${name}\n${USAGE}`);

@@ -1,12 +1,17 @@
 // The state one running double shares between its handlers.
 
 import { Database } from "./db/store.js";
+import { ClassOrderer } from "./profile/order.js";
+import { Profile, RestSearchMode } from "./profile/profile.js";
 
 export interface DoubleContext {
   db: Database;
+  profile: Profile;
   /** The API key required as "Authorization: Bearer KEY"; undefined for anonymous access. */
   apiKey?: string;
   graphqlEnabled: boolean;
+  restSearch: RestSearchMode;
+  classOrder: ClassOrderer;
   autoSchema: boolean;
   /** QUERY_DEFAULTS_LIMIT: the REST listing's default page size. */
   defaultLimit: number;
@@ -15,5 +20,3 @@ export interface DoubleContext {
   /** The GraphQL Get default limit. */
   graphqlDefaultLimit: number;
 }
-
-export const WEAVIATE_VERSION = "1.28.4";

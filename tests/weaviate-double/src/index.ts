@@ -1,4 +1,4 @@
-// Programmatic start of the Weaviate double: startWeaviateDouble({ port, seed, apiKey, graphql }).
+// Programmatic start of the Weaviate double: startWeaviateDouble({ port, seed, apiKey, graphql, profile, ... }).
 
 import { fileURLToPath } from "node:url";
 import { addBatchRoutes } from "./api/batch.js";
@@ -8,6 +8,7 @@ import { addObjectRoutes } from "./api/objects.js";
 import { addRestSearchRoutes } from "./api/restSearch.js";
 import { addReferenceRoutes } from "./api/references.js";
 import { addSchemaRoutes } from "./api/schema.js";
+import { addTenantRoutes } from "./api/tenants.js";
 import { DoubleContext } from "./context.js";
 import { FaultQueue, RequestLog, parseFault } from "./control.js";
 import { SeedDocument, loadSeed, readSeedFile } from "./db/seed.js";
@@ -16,8 +17,11 @@ import { Reply, jsonReply } from "./http/reply.js";
 import { DoubleRequest } from "./http/request.js";
 import { Router } from "./http/router.js";
 import { startHttpServer } from "./http/server.js";
+import { ClassOrder, ClassOrderer } from "./profile/order.js";
+import { DEFAULT_PROFILE, PROFILES, ProfileName, REST_SEARCH_MODES, RestSearchMode } from "./profile/profile.js";
 
 export type { SeedDocument } from "./db/seed.js";
+export type { ProfileName, RestSearchMode } from "./profile/profile.js";
 
 export const DEFAULT_SEED_PATH = fileURLToPath(new URL("../seed/default.json", import.meta.url));
 export const DEFAULT_PORT = 8083;
@@ -31,6 +35,14 @@ export interface WeaviateDoubleOptions {
   apiKey?: string;
   /** GraphQL on (default) or off, as on servers with GraphQL disabled. */
   graphql?: boolean;
+  /** The server generation to imitate; default 1.39. */
+  profile?: ProfileName;
+  /** REST Search availability; default: the profile's ("on" for 1.39, "absent" for 1.28). */
+  restSearch?: RestSearchMode;
+  /** How GET /v1/schema orders classes; default: shuffled per call on 1.39, creation order on 1.28. */
+  classOrder?: ClassOrder;
+  /** Seed of the shuffled class order (same seed, same sequence of orders); default 1. */
+  orderSeed?: number;
 }
 
 export interface WeaviateDouble {
@@ -43,6 +55,7 @@ export function buildRouter(): Router<DoubleContext> {
   const router = new Router<DoubleContext>();
   addMiscRoutes(router);
   addSchemaRoutes(router);
+  addTenantRoutes(router);
   addObjectRoutes(router);
   addBatchRoutes(router);
   addReferenceRoutes(router);
@@ -55,13 +68,32 @@ function controlError(status: number, message: string): Reply {
   return jsonReply(status, { error: message });
 }
 
+/** The seed a profile starts from when none is given: the common seed plus the profile's additions. */
+export function defaultSeed(profile: ProfileName): SeedDocument {
+  const parts = [DEFAULT_SEED_PATH, ...PROFILES[profile].seedExtras.map((f) => fileURLToPath(new URL(`../seed/${f}`, import.meta.url)))].map(readSeedFile);
+  return {
+    classes: parts.flatMap((p) => p.classes ?? []),
+    tenants: parts.reduce<NonNullable<SeedDocument["tenants"]>>((all, p) => {
+      for (const [name, list] of Object.entries(p.tenants ?? {})) all[name] = [...(all[name] ?? []), ...list];
+      return all;
+    }, {}),
+    objects: parts.flatMap((p) => p.objects ?? []),
+  };
+}
+
 export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): Promise<WeaviateDouble> {
-  const seed: SeedDocument = typeof options.seed === "string" ? readSeedFile(options.seed) : options.seed ?? readSeedFile(DEFAULT_SEED_PATH);
+  const profile = PROFILES[options.profile ?? DEFAULT_PROFILE];
+  if (!profile) throw new Error(`unknown profile ${JSON.stringify(options.profile)}`);
+  const seed: SeedDocument = typeof options.seed === "string" ? readSeedFile(options.seed) : options.seed ?? defaultSeed(profile.name);
   const graphqlAtStart = options.graphql ?? true;
+  const restSearchAtStart = options.restSearch ?? profile.restSearch;
   const ctx: DoubleContext = {
-    db: loadSeed(seed),
+    db: loadSeed(seed, profile),
+    profile,
     apiKey: options.apiKey || undefined,
     graphqlEnabled: graphqlAtStart,
+    restSearch: restSearchAtStart,
+    classOrder: new ClassOrderer(options.classOrder ?? (profile.shuffledClasses ? "shuffled" : "stable"), options.orderSeed ?? 1),
     autoSchema: true,
     defaultLimit: 10,
     maxResults: 10000,
@@ -85,8 +117,10 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
         faults.clear();
         return jsonReply(200, { pending: [] });
       case "POST /__double/reset":
-        ctx.db = loadSeed(seed);
+        ctx.db = loadSeed(seed, profile);
         ctx.graphqlEnabled = graphqlAtStart;
+        ctx.restSearch = restSearchAtStart;
+        ctx.classOrder.restart();
         faults.clear();
         log.clear();
         return jsonReply(200, { reset: true });
@@ -104,6 +138,16 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
       }
       case "GET /__double/graphql":
         return jsonReply(200, { enabled: ctx.graphqlEnabled });
+      case "POST /__double/rest-search": {
+        const decoded = req.body ? decodeJson(req.body) : null;
+        const value = decoded && decoded.ok && isJsonObject(decoded.value) ? decoded.value : null;
+        const mode = value?.mode as RestSearchMode | undefined;
+        if (!mode || !REST_SEARCH_MODES.includes(mode)) return controlError(400, `the body must be {"mode": ${REST_SEARCH_MODES.map((m) => `"${m}"`).join("|")}}`);
+        ctx.restSearch = mode;
+        return jsonReply(200, { mode });
+      }
+      case "GET /__double/rest-search":
+        return jsonReply(200, { mode: ctx.restSearch });
     }
     return controlError(404, `unknown control request ${req.method} ${req.rawPath}`);
   };

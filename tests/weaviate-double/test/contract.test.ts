@@ -7,7 +7,7 @@ import { request as httpRequest } from "node:http";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "../src/cli.js";
 import { startWeaviateDouble } from "../src/index.js";
-import { call, gql, useDouble } from "./helpers.js";
+import { SEED_CLASS_NAMES, call, classNames, gql, useDouble } from "./helpers.js";
 
 const ROOT = fileURLToPath(new URL("../../..", import.meta.url));
 const TSX = `${ROOT}node_modules/.bin/tsx`;
@@ -125,6 +125,10 @@ describe("command line", () => {
     [["--bogus=1"], /unknown option --bogus/],
     [["stray"], /unknown argument "stray"/],
     [["--graphql=maybe"], /--graphql takes on or off/],
+    [["--profile=1.30"], /--profile takes 1.39, 1.28, not "1.30"/],
+    [["--rest-search=maybe"], /--rest-search takes on, near-text-only, off, absent/],
+    [["--class-order=random"], /--class-order takes shuffled, stable/],
+    [["--order-seed=-3"], /--order-seed needs a whole number/],
   ])("refuses the arguments %j", (args, message) => {
     expect(() => parseArgs(args)).toThrow(message);
   });
@@ -132,6 +136,14 @@ describe("command line", () => {
   it("reads the options, with the defaults the Makefile relies on", () => {
     expect(parseArgs([])).toEqual({ port: 8083, graphql: true });
     expect(parseArgs(["--port=0", "--seed=s.json", "--api-key=k", "--graphql=off"])).toEqual({ port: 0, seed: "s.json", apiKey: "k", graphql: false });
+    expect(parseArgs(["--profile=1.28", "--rest-search=near-text-only", "--class-order=stable", "--order-seed=7"])).toEqual({
+      port: 8083,
+      graphql: true,
+      profile: "1.28",
+      restSearch: "near-text-only",
+      classOrder: "stable",
+      orderSeed: 7,
+    });
     expect(parseArgs(["--help"])).toBeNull();
   });
 });
@@ -142,7 +154,7 @@ describe("programmatic start", () => {
     expect(double.url).toBe(`http://127.0.0.1:${double.port}`);
     const res = await fetch(`${double.url}/v1/schema`);
     const classes = ((await res.json()) as { classes: Array<{ class: string }> }).classes.map((c) => c.class);
-    expect(classes).toEqual(["Article", "Author", "Note", "Product", "Draft", "Ticket"]);
+    expect(classes.sort()).toEqual(SEED_CLASS_NAMES["1.39"]);
     await double.close();
     await expect(fetch(`${double.url}/v1/schema`)).rejects.toThrow();
   });
@@ -274,8 +286,7 @@ describe("control API", () => {
     await call(double(), "POST", "/__double/faults", { path: "/v1/meta", status: 500 });
     await call(double(), "POST", "/__double/graphql", { enabled: false });
     await call(double(), "POST", "/__double/reset");
-    const classes = ((await call(double(), "GET", "/v1/schema")).json as { classes: Array<{ class: string }> }).classes.map((c) => c.class);
-    expect(classes).toEqual(["Article", "Author", "Note", "Product", "Draft", "Ticket"]);
+    expect(classNames(await call(double(), "GET", "/v1/schema"))).toEqual(SEED_CLASS_NAMES["1.39"]);
     expect((await call(double(), "GET", "/v1/meta")).status).toBe(200);
     expect((await gql(double(), "{ Get { Note { text } } }")).status).toBe(200);
     expect(((await call(double(), "GET", "/__double/requests")).json as unknown[]).length).toBe(3);

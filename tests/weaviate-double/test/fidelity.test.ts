@@ -31,8 +31,10 @@ const BOOKS = [
   { title: "Quiet Gardens", summary: "Growing flowers, trees and vegetables with bees.", pages: 150 },
 ];
 
-describe("weaviate-ts-client against the double", () => {
-  const double = useDouble();
+const SEED_TENANTS = { "1.39": ["acme", "globex", "initech", "umbrella"], "1.28": ["acme", "globex", "initech"] };
+
+describe.each(["1.39", "1.28"] as const)("weaviate-ts-client against the double (profile %s)", (profile) => {
+  const double = useDouble({ profile });
 
   async function createBooks(c: WeaviateClient) {
     await c.schema.classCreator().withClass(BOOK_CLASS).do();
@@ -160,13 +162,13 @@ describe("weaviate-ts-client against the double", () => {
     expect(await c.misc.readyChecker().do()).toBe(true);
     expect(await c.misc.liveChecker().do()).toBe(true);
     const tenants = await c.schema.tenantsGetter("Ticket").do();
-    expect(tenants.map((t) => t.name).sort()).toEqual(["acme", "globex", "initech"]);
-    await c.schema.tenantsCreator("Ticket", [{ name: "umbrella" }]).do();
-    expect((await c.schema.tenantsGetter("Ticket").do()).length).toBe(4);
+    expect(tenants.map((t) => t.name).sort()).toEqual(SEED_TENANTS[profile]);
+    await c.schema.tenantsCreator("Ticket", [{ name: "hooli" }]).do();
+    expect((await c.schema.tenantsGetter("Ticket").do()).map((t) => t.name).sort()).toEqual([...SEED_TENANTS[profile], "hooli"].sort());
   });
 
   it("reaches a double that requires an API key", async () => {
-    const secured = await import("../src/index.js").then((m) => m.startWeaviateDouble({ port: 0, apiKey: "fidelity-key" }));
+    const secured = await import("../src/index.js").then((m) => m.startWeaviateDouble({ port: 0, apiKey: "fidelity-key", profile }));
     try {
       const meta = await client(secured.port, "fidelity-key").misc.metaGetter().do();
       expect(meta.version).toMatch(/^1\./);

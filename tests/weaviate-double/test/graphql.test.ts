@@ -1,7 +1,7 @@
 // POST /v1/graphql: the queries the workbench builds, Weaviate's error shapes, parser and validator messages.
 
 import { describe, expect, it } from "vitest";
-import { SEED, call, data, gql, gqlError, useDouble } from "./helpers.js";
+import { SEED, SEED_CLASS_NAMES, call, data, gql, gqlError, useDouble } from "./helpers.js";
 
 /** The workbench's search query for a class, mode argument, limit and selected properties. */
 function searchQuery(cls: string, argument: string, limit: number, props: string[]): string {
@@ -120,7 +120,7 @@ describe("GraphQL answers and request errors", () => {
   });
 
   it("answers 422 when no class can be queried", async () => {
-    for (const c of ["Article", "Author", "Note", "Product", "Ticket"]) await call(double(), "DELETE", `/v1/schema/${c}`);
+    for (const c of SEED_CLASS_NAMES["1.39"].filter((c) => c !== "Draft")) await call(double(), "DELETE", `/v1/schema/${c}`);
     const a = await gql(double(), "{ Get { Draft { _additional { id } } } }");
     expect([a.status, a.json]).toEqual([422, { error: [{ message: "no graphql provider present, this is most likely because no schema is present. Import a schema first!" }] }]);
   });

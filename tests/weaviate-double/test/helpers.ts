@@ -92,6 +92,17 @@ export function gqlError(a: Answer): string {
   return body.errors[0].message;
 }
 
+/** The class names of the default seed per profile, sorted (real servers list classes in any order). */
+export const SEED_CLASS_NAMES = {
+  "1.28": ["Article", "Author", "Draft", "Note", "Product", "Ticket"],
+  "1.39": ["Article", "Author", "Draft", "Note", "Product", "Recipe", "Story", "Ticket"],
+};
+
+/** The class names of a GET /v1/schema answer, sorted. */
+export function classNames(a: Answer): string[] {
+  return (a.json as { classes: Array<{ class: string }> }).classes.map((c) => c.class).sort();
+}
+
 /** Ids of the default seed (the seed file keeps them stable). */
 export const SEED = {
   robotsArticle: "021be312-e429-5a51-bd65-f513eecbb2c8",

@@ -1,7 +1,7 @@
 // The REST endpoints the workbench calls: status codes and bodies as a Weaviate server sends them.
 
 import { describe, expect, it } from "vitest";
-import { SEED, call, useDouble } from "./helpers.js";
+import { SEED, SEED_CLASS_NAMES, call, classNames, useDouble } from "./helpers.js";
 
 const JSON_HEADERS = { "Content-Type": "application/json" };
 const MISSING = "00000000-0000-4000-8000-000000000000";
@@ -68,10 +68,10 @@ describe("framework layer: routing, content types, body parsing", () => {
 describe("schema", () => {
   const double = useDouble();
 
-  it("lists the seed classes in creation order with their defaults filled in", async () => {
+  it("lists the seed classes with their defaults filled in", async () => {
     const a = await call(double(), "GET", "/v1/schema");
     const classes = (a.json as { classes: Array<Record<string, any>> }).classes;
-    expect(classes.map((c) => c.class)).toEqual(["Article", "Author", "Note", "Product", "Draft", "Ticket"]);
+    expect(classNames(a)).toEqual(SEED_CLASS_NAMES["1.39"]);
     const draft = classes.find((c) => c.class === "Draft")!;
     expect(draft.properties).toBeNull();
     const product = classes.find((c) => c.class === "Product")!;
@@ -81,7 +81,7 @@ describe("schema", () => {
   });
 
   it("answers an empty database with an empty list, not null", async () => {
-    for (const c of ["Article", "Author", "Note", "Product", "Draft", "Ticket"]) await call(double(), "DELETE", `/v1/schema/${c}`);
+    for (const c of SEED_CLASS_NAMES["1.39"]) await call(double(), "DELETE", `/v1/schema/${c}`);
     const a = await call(double(), "GET", "/v1/schema");
     expect(a.text).toBe('{"classes":[]}\n');
   });
@@ -103,8 +103,13 @@ describe("schema", () => {
     expect(cls.vectorizer).toBe("none");
     expect(cls.vectorIndexType).toBe("hnsw");
     expect(cls.vectorIndexConfig.distance).toBe("cosine");
-    expect(cls.invertedIndexConfig).toEqual({ bm25: { b: 0.75, k1: 1.2 }, cleanupIntervalSeconds: 60, stopwords: { additions: null, preset: "en", removals: null } });
-    expect(cls.replicationConfig).toEqual({ asyncEnabled: false, deletionStrategy: "NoAutomatedResolution", factor: 1 });
+    expect(cls.invertedIndexConfig).toEqual({
+      bm25: { b: 0.75, k1: 1.2 },
+      cleanupIntervalSeconds: 60,
+      stopwords: { additions: null, preset: "en", removals: null },
+      usingBlockMaxWAND: true,
+    });
+    expect(cls.replicationConfig).toEqual({ asyncEnabled: false, deletionStrategy: "TimeBasedResolution", factor: 1 });
     expect(cls.shardingConfig.desiredCount).toBe(1);
     expect(cls.properties).toEqual([
       { dataType: ["text"], indexFilterable: true, indexRangeFilters: false, indexSearchable: true, name: "title", tokenization: "word" },
@@ -156,9 +161,10 @@ describe("schema", () => {
       { activityStatus: "HOT", name: "acme" },
       { activityStatus: "HOT", name: "globex" },
       { activityStatus: "COLD", name: "initech" },
+      { activityStatus: "HOT", name: "umbrella" },
     ]);
     const notMt = await call(double(), "GET", "/v1/schema/Note/tenants");
-    expect([notMt.status, notMt.text]).toEqual([422, err('multi-tenancy is not enabled for class "Note"') + "\n"]);
+    expect([notMt.status, notMt.text]).toEqual([422, err('failed to execute query: could not get tenants: could not get tenants: multi-tenancy is not enabled for class "Note"') + "\n"]);
   });
 });
 
@@ -197,7 +203,7 @@ describe("listing objects", () => {
     expect((await call(double(), "GET", "/v1/objects?class=Note&limit=0")).text).toBe('{"deprecations":[],"objects":[]}\n');
     const across = (await call(double(), "GET", "/v1/objects?limit=100")).json as { deprecations: unknown; objects: Array<{ class: string }> };
     expect(across.deprecations).toBeNull();
-    expect(new Set(across.objects.map((o) => o.class))).toEqual(new Set(["Article", "Author", "Note", "Product"]));
+    expect(new Set(across.objects.map((o) => o.class))).toEqual(new Set(["Article", "Author", "Note", "Product", "Recipe", "Story"]));
   });
 
   const maxMessage = "query maximum results exceeded: the total limit calculated from the provided offset '0' and limit '20000' exceeds the configured value for QUERY_MAXIMUM_RESULTS '10000'. If you've supplied a negative offset or limit, this may be an underflow error";
@@ -256,7 +262,8 @@ describe("creating objects", () => {
     const cls = (await call(double(), "GET", "/v1/schema/Gadget")).json as Record<string, any>;
     const types = Object.fromEntries(cls.properties.map((p: any) => [p.name, p.dataType[0]]));
     expect(types).toEqual({ name: "text", count: "number", when: "date", ref: "uuid", tags: "text[]", flags: "text[]", on: "boolean", meta: "object", loc: "geoCoordinates" });
-    expect(cls.vectorizer).toBe("none");
+    expect(cls.vectorizer).toBeUndefined();
+    expect(cls.vectorConfig.default.vectorizer).toEqual({ none: {} });
     expect(cls.properties[0].description).toMatch(/^This property was generated by Weaviate's auto-schema feature on \w{3} \w{3} [ \d]\d \d\d:\d\d:\d\d \d{4}$/);
     expect(cls.properties.find((p: any) => p.name === "meta").nestedProperties[0]).toMatchObject({ name: "a", dataType: ["number"] });
   });
@@ -271,7 +278,7 @@ describe("creating objects", () => {
     { name: "invalid class name under auto-schema", method: "POST", path: "/v1/objects", body: '{"class":"My-class"}', status: 500, text: err("invalid object: auto-schema: create collection: 'My-class' is not a valid class name") },
     { name: "id not a uuid", method: "POST", path: "/v1/objects", body: '{"class":"Note","id":"abc"}', status: 422, text: framework(601, 'id in body must be of type uuid: "abc"') },
     { name: "id already exists", method: "POST", path: "/v1/objects", body: JSON.stringify({ class: "Article", id: SEED.robotsArticle }), status: 422, text: err(`id '${SEED.robotsArticle}' already exists`) },
-    { name: "multi-tenant class without tenant", method: "POST", path: "/v1/objects", body: '{"class":"Ticket","properties":{"subject":"x"}}', status: 422, text: err("put object: import into index ticket: class Ticket has multi-tenancy enabled, but request was without tenant") },
+    { name: "multi-tenant class without tenant", method: "POST", path: "/v1/objects", body: '{"class":"Ticket","properties":{"subject":"x"}}', status: 422, text: err("put object: import into index ticket: determine shard: class Ticket has multi-tenancy enabled, but request was without tenant") },
   ]);
 
   it("stores an object of a multi-tenant class in its tenant", async () => {
@@ -320,7 +327,7 @@ describe("merging and deleting objects", () => {
     { name: "DELETE answers 204", method: "DELETE", path, status: 204 },
     { name: "DELETE of a missing object answers 204 too", method: "DELETE", path: `/v1/objects/Article/${MISSING}`, status: 204 },
     { name: "DELETE in a missing class", method: "DELETE", path: `/v1/objects/Nope/${MISSING}`, status: 500, text: err("could not delete object from vector repo: delete from non-existing index for Nope") },
-    { name: "DELETE in a multi-tenant class without tenant", method: "DELETE", path: `/v1/objects/Ticket/${MISSING}`, status: 422, text: err("delete object from vector repo: class Ticket has multi-tenancy enabled, but request was without tenant") },
+    { name: "DELETE in a multi-tenant class without tenant", method: "DELETE", path: `/v1/objects/Ticket/${MISSING}`, status: 422, text: err('delete object from vector repo: delete from index "ticket": determine shard: class Ticket has multi-tenancy enabled, but request was without tenant') },
   ]);
 
   it("really deletes", async () => {
@@ -389,7 +396,8 @@ describe("meta and probes", () => {
   it("reports nodes with object counts when verbose", async () => {
     const nodes = (await call(double(), "GET", "/v1/nodes?output=verbose")).json as { nodes: Array<Record<string, any>> };
     expect(nodes.nodes[0].status).toBe("HEALTHY");
-    expect(nodes.nodes[0].stats.objectCount).toBe(31);
+    // 31 objects in the common seed, 8 in the named-vector classes and 60 in one tenant of Ticket.
+    expect(nodes.nodes[0].stats.objectCount).toBe(99);
   });
 });
 

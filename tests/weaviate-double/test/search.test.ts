@@ -3,6 +3,7 @@
 import { describe, expect, it } from "vitest";
 import { loadSeed } from "../src/db/seed.js";
 import { Database } from "../src/db/store.js";
+import { PROFILES } from "../src/profile/profile.js";
 import { embedText } from "../src/search/embed.js";
 import { autoCut, search, SearchRequest } from "../src/search/engine.js";
 import { SearchError } from "../src/search/errors.js";
@@ -25,7 +26,7 @@ function fruitDb(extraProps: object[] = []): Database {
       { class: "Fruit", id: FRUIT[1], properties: { text: "apple apple cherry", code: "B-2", n: 2 } },
       { class: "Fruit", id: FRUIT[2], properties: { text: "cherry", code: "C-3", n: 3 } },
     ],
-  });
+  }, PROFILES["1.39"]);
 }
 
 function run(db: Database, req: Partial<SearchRequest>) {

@@ -1,6 +1,6 @@
 // /v1, /v1/meta, /v1/nodes and the .well-known probes reached through the API router.
 
-import { DoubleContext, WEAVIATE_VERSION } from "../context.js";
+import { DoubleContext } from "../context.js";
 import { MODULE_META, TEXT_VECTORIZERS } from "../db/schema.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
 import { DoubleRequest, queryParam } from "../http/request.js";
@@ -21,10 +21,10 @@ function root(): Reply {
   });
 }
 
-function meta(): Reply {
+function meta(_req: DoubleRequest, ctx: DoubleContext): Reply {
   const modules: Record<string, unknown> = {};
   for (const m of TEXT_VECTORIZERS) modules[m] = MODULE_META[m];
-  return jsonReply(200, { grpcMaxMessageSize: 104858000, hostname: "http://[::]:8080", modules, version: WEAVIATE_VERSION });
+  return jsonReply(200, { grpcMaxMessageSize: 104858000, hostname: "http://[::]:8080", modules, version: ctx.profile.version });
 }
 
 function nodes(req: DoubleRequest, ctx: DoubleContext): Reply {
@@ -38,7 +38,7 @@ function nodes(req: DoubleRequest, ctx: DoubleContext): Reply {
     name: "weaviate-0",
     shards: null,
     status: "HEALTHY",
-    version: WEAVIATE_VERSION,
+    version: ctx.profile.version,
   };
   if (output === "verbose") {
     const shards = states.flatMap((s) =>

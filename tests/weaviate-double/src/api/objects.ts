@@ -108,6 +108,19 @@ function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string
   return { ok: true, value: [...objects].sort((a, b) => compareForSort(state, a, b, keys)) };
 }
 
+/** A listing without class: every class whose multi-tenancy fits the request (others are skipped silently). */
+function listAcrossClasses(ctx: DoubleContext, tenant: string | undefined): Parsed<Array<{ state: ClassState; obj: StoredObject }>> {
+  const out: Array<{ state: ClassState; obj: StoredObject }> = [];
+  for (const state of ctx.db.classes.values()) {
+    if (state.multiTenant !== (tenant !== undefined)) continue;
+    const status = tenant === undefined ? "HOT" : state.tenants.get(tenant);
+    if (status === undefined) continue;
+    if (status !== "HOT") return { ok: false, reply: errorList(500, `list objects: search index ${state.def.class.toLowerCase()}: tenant not active: '${tenant}'`) };
+    out.push(...state.sorted(tenant ?? "").map((obj) => ({ state, obj })));
+  }
+  return { ok: true, value: out };
+}
+
 function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
   const limitP = intParam(req, "limit");
   if (!limitP.ok) return limitP.reply;
@@ -159,7 +172,9 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     }
     objects = list.map((obj) => ({ state, obj }));
   } else {
-    objects = [...ctx.db.classes.values()].filter((s) => !s.multiTenant).flatMap((state) => state.sorted("").map((obj) => ({ state, obj })));
+    const across = listAcrossClasses(ctx, tenant);
+    if (!across.ok) return across.reply;
+    objects = across.value;
   }
   const page = objects.slice(offset, offset + take).map(({ state, obj }) => objectView(state, obj, { includeVector: include.value, vectorWeights: true }));
   const body: Record<string, unknown> = { deprecations: className ? [] : null, objects: page };
@@ -167,7 +182,10 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
   return jsonReply(200, body);
 }
 
-function writeFailure(e: WriteError, state: string): Reply {
+/** A tenant refusal of the shard lookup, as each route wraps it. */
+const shardError = (e: WriteError) => `determine shard: ${e.message}`;
+
+function writeFailure(e: WriteError, state: string, withId: boolean): Reply {
   switch (e.kind) {
     case "empty-class":
     case "no-class":
@@ -176,7 +194,9 @@ function writeFailure(e: WriteError, state: string): Reply {
     case "class-name":
       return errorList(500, `invalid object: ${e.message}`);
     case "tenant":
-      return errorList(422, `put object: import into index ${state.toLowerCase()}: ${e.message}`);
+      // With an id the existence check meets the tenant first; an unknown tenant passes it and fails the put.
+      if (withId && !e.message.startsWith("tenant not found")) return errorList(422, shardError(e));
+      return errorList(422, `put object: import into index ${state.toLowerCase()}: ${shardError(e)}`);
     case "exists":
       return errorList(422, e.message);
     case "vector":
@@ -200,7 +220,7 @@ function createObject(req: DoubleRequest, ctx: DoubleContext): Reply {
     const obj = writeObject(ctx.db, { ...input, creationTimeUnix: undefined, lastUpdateTimeUnix: undefined }, { autoSchema: ctx.autoSchema, mode: "create" });
     return jsonReply(200, objectView(ctx.db.get(obj.class), obj, { showVector: true }));
   } catch (e) {
-    if (e instanceof WriteError) return writeFailure(e, upperFirst(input.class ?? ""));
+    if (e instanceof WriteError) return writeFailure(e, upperFirst(input.class ?? ""), input.id !== undefined);
     throw e;
   }
 }
@@ -231,7 +251,7 @@ function findForRead(req: DoubleRequest, ctx: DoubleContext, id: string, tenant:
     const obj = state.shard(shard).get(id);
     return { ok: true, value: obj ? { state, obj } : null };
   } catch (e) {
-    if (e instanceof WriteError) return { ok: false, reply: errorList(422, `repo: object by id: ${e.message}`) };
+    if (e instanceof WriteError) return { ok: false, reply: errorList(422, `repo: object by id: search index ${state.def.class.toLowerCase()}: ${shardError(e)}`) };
     throw e;
   }
 }
@@ -263,7 +283,7 @@ function patchObject(req: DoubleRequest, ctx: DoubleContext, classFromBody = fal
   try {
     shard = resolveTenant(state, input.tenant);
   } catch (e) {
-    if (e instanceof WriteError) return errorList(422, `msg:repo.object code:422 err:${e.message}`);
+    if (e instanceof WriteError) return errorList(422, `msg:repo.object code:422 err:search index ${state.def.class.toLowerCase()}: ${shardError(e)}`);
     throw e;
   }
   const existing = state.shard(shard).get(id.value);
@@ -316,7 +336,7 @@ function deleteObject(req: DoubleRequest, ctx: DoubleContext): Reply {
     const shard = resolveTenant(state, queryParam(req, "tenant"));
     state.shard(shard).delete(id.value);
   } catch (e) {
-    if (e instanceof WriteError) return errorList(422, `delete object from vector repo: ${e.message}`);
+    if (e instanceof WriteError) return errorList(422, `delete object from vector repo: delete from index "${state.def.class.toLowerCase()}": ${shardError(e)}`);
     throw e;
   }
   return emptyReply(204);

@@ -23,24 +23,34 @@ export const refuse = (status: number, message: string): never => {
   throw new Refusal(status, message);
 };
 
-/** Binds the body and runs the checks every route makes first: reserved fields, then the collection. */
+export const REST_SEARCH_OFF = "rest search api is experimental and not enabled; set EXPERIMENTAL_REST_SEARCH_ENABLED=true to enable";
+
+/**
+ * Binds the body and runs the checks every route makes first, in the server's order: reserved fields, the
+ * feature switch, then the collection.
+ */
 export function openRequest<B>(req: DoubleRequest, ctx: DoubleContext, model: TypeSpec, reserved: readonly string[]): { body: B; state: ClassState } {
   const bound = bindBody<B>(req, model, true);
   if (!bound.ok) throw new Refusal(bound.reply.status, (JSON.parse(String(bound.reply.body)) as { message: string }).message);
   const body = bound.value as B & Record<string, unknown>;
   for (const name of reserved) if (body[name] !== undefined) refuse(422, `${name} is not yet supported`);
+  if (ctx.restSearch === "off") refuse(422, REST_SEARCH_OFF);
   const state = ctx.db.get(req.params.collection);
   if (!state) refuse(404, `could not find collection ${upperFirst(req.params.collection)} in schema`);
   return { body, state: state! };
 }
 
-/** The shard a request reads: an unknown tenant is a 404, every other tenant problem a 422. */
-export function tenantOf(state: ClassState, tenant: string | undefined): string {
+/**
+ * The shard a request reads: an unknown tenant is a 404, every other tenant problem a 422. Searches word it
+ * as the search they run (`wrap`: "object search" or "object vector search"), the count bare.
+ */
+export function tenantOf(state: ClassState, tenant: string | undefined, wrap?: "object search" | "object vector search"): string {
   try {
     return resolveTenant(state, tenant);
   } catch (e) {
-    if (e instanceof WriteError) refuse(e.message.startsWith("tenant not found") ? 404 : 422, e.message);
-    throw e;
+    if (!(e instanceof WriteError)) throw e;
+    const message = wrap ? `explorer: get class: vector search: ${wrap} at index ${state.def.class.toLowerCase()}: ${e.message}` : e.message;
+    return refuse(e.message.startsWith("tenant not found") ? 404 : 422, message);
   }
 }
 

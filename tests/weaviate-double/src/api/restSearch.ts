@@ -189,6 +189,24 @@ function searchArguments(kind: Kind, body: SearchBody, state: ClassState, tenant
   }
 }
 
+/** The target vector checks of the vector routes, before anything runs (keyword search has no target). */
+function checkTarget(kind: Kind, body: SearchBody, state: ClassState): void {
+  if (kind === "bm25") return;
+  const name = state.def.class;
+  const named = vectorSpaces(state.def).filter((s) => s.name);
+  const target = body.targetVector;
+  if (!target) {
+    if (named.length > 1) refuse(422, `collection ${name} has multiple vectors, but no target vectors were provided`);
+    return;
+  }
+  const space = named.find((s) => s.name === target);
+  if (!space) return refuse(400, `collection ${name} does not have named vector ${target} configured. Available named vectors [${named.map((s) => s.name).join(" ")}]`);
+  if (space.module) return;
+  const reason = `collection ${name} has no vectorizer module configured for target vector "${target}"`;
+  if (kind === "near-text") refuse(422, `near-text is not supported: ${reason}`);
+  if (kind === "hybrid" && (body.alpha ?? 0.75) > 0) refuse(422, `hybrid with alpha > 0 is not supported: ${reason}`);
+}
+
 /** The engine's own refusals: a name the request got wrong is the caller's mistake (400), the rest cannot run (422). */
 function engineStatus(message: string): number {
   if (message.startsWith("invalid 'where' filter")) return 400;
@@ -216,7 +234,8 @@ function runSearch(kind: Kind, req: DoubleRequest, ctx: DoubleContext): Reply {
   const started = Date.now();
   const { body, state } = openRequest<SearchBody>(req, ctx, MODELS[kind], RESERVED_FIELDS);
   const paging = checkPaging(ctx, body);
-  const tenant = tenantOf(state, body.tenant);
+  const tenant = tenantOf(state, body.tenant, kind === "bm25" || kind === "hybrid" ? "object search" : "object vector search");
+  checkTarget(kind, body, state);
   if (body.consistencyLevel !== undefined && !CONSISTENCY_LEVELS.includes(body.consistencyLevel)) {
     refuse(422, `consistencyLevel in body should be one of [${CONSISTENCY_LEVELS.join(" ")}]`);
   }
@@ -245,11 +264,16 @@ function runSearch(kind: Kind, req: DoubleRequest, ctx: DoubleContext): Reply {
   return jsonReply(200, { results, tookMs: Date.now() - started });
 }
 
+/** Which routes a server in this REST Search mode has: near-text came first, the others a release later. */
+const hasNearText = (ctx: DoubleContext) => ctx.restSearch !== "absent";
+const hasAllRoutes = (ctx: DoubleContext) => ctx.restSearch === "on" || ctx.restSearch === "off";
+
 export function addRestSearchRoutes(router: Router<DoubleContext>): void {
   for (const kind of Object.keys(MODELS) as Kind[]) {
-    router.add("POST", `/v1/search/{collection}/${kind}`, answering((req, ctx) => runSearch(kind, req, ctx)));
+    const when = kind === "near-text" ? hasNearText : hasAllRoutes;
+    router.add("POST", `/v1/search/{collection}/${kind}`, answering((req, ctx) => runSearch(kind, req, ctx)), { when });
   }
   // A search type this server does not have: still the routes' error shape.
-  router.add("POST", "/v1/search/{collection}/{kind}", (req) => errorList(404, `path ${req.rawPath} was not found`));
-  router.add("POST", "/v1/aggregate/{collection}", answering(aggregate));
+  router.add("POST", "/v1/search/{collection}/{kind}", (req) => errorList(404, `path ${req.rawPath} was not found`), { when: hasNearText });
+  router.add("POST", "/v1/aggregate/{collection}", answering(aggregate), { when: hasAllRoutes });
 }

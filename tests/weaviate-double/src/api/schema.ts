@@ -2,13 +2,11 @@
 
 import { DoubleContext } from "../context.js";
 import { ClassDef, PropertyDef, SchemaError, prepareClass, prepareProperty } from "../db/schema.js";
-import { TenantStatus } from "../db/store.js";
 import { toPlain } from "../json/decode.js";
-import { ClassModel, PropertyModel, StringListModel, TenantListModel } from "../json/models.js";
+import { ClassModel, PropertyModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
 import { Router } from "../http/router.js";
-import { own } from "../own.js";
 
 /** Free-form settings (moduleConfig, vectorIndexConfig...) keep JSON numbers; store them as plain numbers. */
 function plainConfig<T>(value: T | undefined): Partial<T> {
@@ -20,7 +18,7 @@ export function classView(def: ClassDef): ClassDef {
 }
 
 function getSchema(_req: DoubleRequest, ctx: DoubleContext): Reply {
-  return jsonReply(200, { classes: [...ctx.db.classes.values()].map((s) => classView(s.def)) });
+  return jsonReply(200, { classes: ctx.classOrder.arrange([...ctx.db.classes.values()]).map((s) => classView(s.def)) });
 }
 
 function getClass(req: DoubleRequest, ctx: DoubleContext): Reply {
@@ -32,7 +30,7 @@ function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
   if (!body.ok) return body.reply;
   try {
-    const def = prepareClass(plainConfig(body.value), { names: ctx.db.names() });
+    const def = prepareClass(plainConfig(body.value), ctx.db);
     ctx.db.add(def);
     return jsonReply(200, classView(def));
   } catch (e) {
@@ -84,64 +82,6 @@ function getShards(req: DoubleRequest, ctx: DoubleContext): Reply {
   return jsonReply(200, [{ name: "shard0", status: "READY", vectorQueueSize: 0 }]);
 }
 
-const TENANT_NAME = /^[A-Za-z0-9\-_]{1,64}$/;
-const STATUS_IN: Record<string, TenantStatus> = { HOT: "HOT", ACTIVE: "HOT", COLD: "COLD", INACTIVE: "COLD", FROZEN: "FROZEN", OFFLOADED: "FROZEN" };
-
-function tenantClass(req: DoubleRequest, ctx: DoubleContext) {
-  const state = ctx.db.get(req.params.className);
-  if (!state) return { reply: errorList(422, `class "${req.params.className}" not found`) } as const;
-  if (!state.multiTenant) return { reply: errorList(422, `multi-tenancy is not enabled for class "${state.def.class}"`) } as const;
-  return { state } as const;
-}
-
-function listTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
-  const found = tenantClass(req, ctx);
-  if (!found.state) return found.reply;
-  return jsonReply(200, [...found.state.tenants].map(([name, activityStatus]) => ({ activityStatus, name })));
-}
-
-function getTenant(req: DoubleRequest, ctx: DoubleContext): Reply {
-  const found = tenantClass(req, ctx);
-  if (!found.state) return found.reply;
-  const status = found.state.tenants.get(req.params.tenantName);
-  if (!status) return emptyReply(404);
-  return req.method === "HEAD" ? emptyReply(200) : jsonReply(200, { activityStatus: status, name: req.params.tenantName });
-}
-
-function writeTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
-  const body = bindBody<Array<{ name?: string; activityStatus?: string }>>(req, TenantListModel, true);
-  if (!body.ok) return body.reply;
-  const found = tenantClass(req, ctx);
-  if (!found.state) return found.reply;
-  const creating = req.method === "POST";
-  const out: Array<{ activityStatus: string; name: string }> = [];
-  for (const t of body.value ?? []) {
-    const name = t?.name ?? "";
-    if (!TENANT_NAME.test(name)) return errorList(422, `tenant name "${name}" is not valid`);
-    const status = t.activityStatus ? own(STATUS_IN, t.activityStatus) : "HOT";
-    if (!status) return errorList(422, `invalid activity status '${t.activityStatus}' for tenant "${name}"`);
-    if (!creating && !found.state.tenants.has(name)) return errorList(422, `tenant "${name}" not found`);
-    out.push({ activityStatus: status, name });
-  }
-  for (const t of out) {
-    if (creating && found.state.tenants.has(t.name)) continue;
-    found.state.tenants.set(t.name, t.activityStatus as TenantStatus);
-  }
-  return jsonReply(200, out);
-}
-
-function deleteTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
-  const body = bindBody<string[]>(req, StringListModel, true);
-  if (!body.ok) return body.reply;
-  const found = tenantClass(req, ctx);
-  if (!found.state) return found.reply;
-  for (const name of body.value ?? []) {
-    found.state.tenants.delete(name);
-    found.state.shards.delete(name);
-  }
-  return emptyReply(200);
-}
-
 export function addSchemaRoutes(router: Router<DoubleContext>): void {
   router
     .add("GET", "/v1/schema", getSchema)
@@ -150,11 +90,5 @@ export function addSchemaRoutes(router: Router<DoubleContext>): void {
     .add("PUT", "/v1/schema/{className}", updateClass)
     .add("DELETE", "/v1/schema/{className}", deleteClass)
     .add("POST", "/v1/schema/{className}/properties", addProperty)
-    .add("GET", "/v1/schema/{className}/shards", getShards)
-    .add("GET", "/v1/schema/{className}/tenants", listTenants)
-    .add("POST", "/v1/schema/{className}/tenants", writeTenants)
-    .add("PUT", "/v1/schema/{className}/tenants", writeTenants)
-    .add("DELETE", "/v1/schema/{className}/tenants", deleteTenants)
-    .add("GET", "/v1/schema/{className}/tenants/{tenantName}", getTenant)
-    .add("HEAD", "/v1/schema/{className}/tenants/{tenantName}", getTenant);
+    .add("GET", "/v1/schema/{className}/shards", getShards);
 }

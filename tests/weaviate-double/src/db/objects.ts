@@ -73,7 +73,9 @@ function autoCreateClass(db: Database, name: string, now: Date): ClassState {
   const err = classNameError(name);
   if (err) throw new WriteError("class-name", `auto-schema: create collection: ${err}`);
   try {
-    const def = prepareClass({ class: name, description: autoSchemaDescription(now), properties: [] }, { names: db.names() });
+    // Current servers give an auto-created class the named vector "default" instead of a legacy vector.
+    const vectors = db.profile.autoSchemaNamedVector ? { vectorConfig: { default: { vectorizer: { none: {} } } } } : {};
+    const def = prepareClass({ class: name, description: autoSchemaDescription(now), properties: [], ...vectors }, db);
     def.properties = [];
     return db.add(def);
   } catch (e) {
@@ -92,19 +94,50 @@ function vectorLength(state: ClassState, space: string): number | undefined {
   return undefined;
 }
 
+/**
+ * Where the given vectors go, with the server's rules: a top-level vector belongs to the only named vector,
+ * and vectors.default to the legacy vector. Throws WriteError("invalid") for what the class cannot take.
+ */
+function placeVectors(def: ClassDef, input: { vector?: number[]; vectors?: unknown }): Map<string, unknown> {
+  const names = vectorSpaces(def).map((s) => s.name);
+  const legacy = names.includes("");
+  const placed = new Map<string, unknown>();
+  const given = Object.entries(isPlainObject(input.vectors) ? (input.vectors as Record<string, unknown>) : {}).filter(([, v]) => !isEmptyVector(v));
+  if (input.vector && input.vector.length) {
+    if (!legacy && names.length > 1) throw new WriteError("invalid", `collection ${def.class} configuration does not have single vector index`);
+    placed.set(legacy ? "" : names[0], input.vector);
+  }
+  for (const [name, v] of given) {
+    if (legacy && name === "default") placed.set("", v);
+    else if (legacy) {
+      const extra = given.map(([n]) => n).filter((n) => n !== "default");
+      throw new WriteError("invalid", `collection ${def.class} is configured without multiple named vectors, but received named vectors: [${extra.join(" ")}]`);
+    } else if (!names.includes(name)) throw new WriteError("invalid", `collection ${def.class} does not have configuration for vector ${name}`);
+    else placed.set(name, v);
+  }
+  return placed;
+}
+
+function isPlainObject(v: unknown): boolean {
+  return typeof v === "object" && v !== null && !Array.isArray(v);
+}
+
+/** An empty array is dropped on decode, as if the vector had not been sent. */
+function isEmptyVector(v: unknown): boolean {
+  const plain = toPlain(v as never);
+  return plain === null || plain === undefined || (Array.isArray(plain) && plain.length === 0);
+}
+
 /** Fills the vectors of an object: supplied ones win, text vectorizers embed the rest. */
 function assignVectors(state: ClassState, obj: StoredObject, input: { vector?: number[]; vectors?: unknown }, previous?: StoredObject): void {
   const def = state.def;
+  const placed = placeVectors(def, input);
   for (const space of vectorSpaces(def)) {
     let v: number[] | undefined;
-    if (space.name === "") {
-      if (input.vector && input.vector.length) v = input.vector;
-    } else {
-      const given = toPlain(((input.vectors ?? {}) as Record<string, never>)[space.name] ?? null);
-      if (given !== undefined && given !== null) {
-        if (!isVector(given)) throw new WriteError("invalid", `vectors: target vector "${space.name}" must be a list of numbers`);
-        v = given.map((x) => Math.fround(x));
-      }
+    const given = toPlain((placed.get(space.name) ?? null) as never);
+    if (given !== undefined && given !== null) {
+      if (!isVector(given)) throw new WriteError("invalid", `vectors: target vector "${space.name}" must be a list of numbers`);
+      v = given.map((x) => Math.fround(x));
     }
     if (!v && space.module) v = vectorize(def, space, obj.properties);
     if (!v && previous) v = space.name === "" ? previous.vector : previous.vectors?.[space.name];
@@ -118,13 +151,6 @@ function assignVectors(state: ClassState, obj: StoredObject, input: { vector?: n
     }
     if (space.name === "") obj.vector = v;
     else obj.vectors = { ...(obj.vectors ?? {}), [space.name]: v };
-  }
-  if (input.vectors && typeof input.vectors === "object") {
-    for (const key of Object.keys(input.vectors as object)) {
-      if (!vectorSpaces(def).some((s) => s.name === key && s.name !== "")) {
-        throw new WriteError("invalid", `vectors: target vector "${key}" is not configured for class ${def.class}`);
-      }
-    }
   }
 }
 

@@ -1,5 +1,8 @@
 // Class definitions: name rules, validation with Weaviate's messages, and the defaults a server fills in.
 
+import { Profile } from "../profile/profile.js";
+import { isRecord, mergeDefaults, prepareVectorConfig, vectorIndex } from "./vectorIndex.js";
+
 export type Json = unknown;
 
 export interface NestedPropertyDef {
@@ -58,8 +61,6 @@ export const PRIMITIVE_TYPES = [
   "uuid", "uuid[]", "geoCoordinates", "phoneNumber", "blob", "object", "object[]", "string", "string[]",
 ];
 const TOKENIZATIONS = ["word", "lowercase", "whitespace", "field", "trigram"];
-const DISTANCES = ["cosine", "dot", "l2-squared", "manhattan", "hamming"];
-const INDEX_TYPES = ["hnsw", "flat", "dynamic"];
 const CLASS_NAME = /^[A-Z][_0-9A-Za-z]{0,254}$/;
 const PROPERTY_NAME = /^[_A-Za-z][_0-9A-Za-z]{0,230}$/;
 const RESERVED_PROPERTIES = ["_additional", "_id", "id"];
@@ -87,61 +88,6 @@ export function classNameError(name: string): string | null {
 
 function goList(items: string[]): string {
   return `[${items.join(" ")}]`;
-}
-
-export function defaultHnswConfig(): Record<string, Json> {
-  return {
-    bq: { enabled: false },
-    cleanupIntervalSeconds: 300,
-    distance: "cosine",
-    dynamicEfFactor: 8,
-    dynamicEfMax: 500,
-    dynamicEfMin: 100,
-    ef: -1,
-    efConstruction: 128,
-    filterStrategy: "sweeping",
-    flatSearchCutoff: 40000,
-    maxConnections: 32,
-    pq: {
-      bitCompression: false,
-      centroids: 256,
-      enabled: false,
-      encoder: { distribution: "log-normal", type: "kmeans" },
-      segments: 0,
-      trainingLimit: 100000,
-    },
-    skip: false,
-    sq: { enabled: false, rescoreLimit: 20, trainingLimit: 100000 },
-    vectorCacheMaxObjects: 1000000000000,
-  };
-}
-
-function defaultFlatConfig(): Record<string, Json> {
-  return {
-    bq: { cache: false, enabled: false, rescoreLimit: -1 },
-    distance: "cosine",
-    pq: { cache: false, enabled: false, rescoreLimit: -1 },
-    vectorCacheMaxObjects: 1000000000000,
-  };
-}
-
-function defaultIndexConfig(type: string): Record<string, Json> {
-  if (type === "flat") return defaultFlatConfig();
-  if (type === "dynamic") return { distance: "cosine", threshold: 10000, hnsw: defaultHnswConfig(), flat: defaultFlatConfig() };
-  return defaultHnswConfig();
-}
-
-function isRecord(v: unknown): v is Record<string, Json> {
-  return typeof v === "object" && v !== null && !Array.isArray(v);
-}
-
-function mergeDefaults(defaults: Record<string, Json>, given: unknown): Record<string, Json> {
-  if (!isRecord(given)) return defaults;
-  const out: Record<string, Json> = { ...defaults };
-  for (const [k, v] of Object.entries(given)) {
-    out[k] = isRecord(defaults[k]) && isRecord(v) ? mergeDefaults(defaults[k] as Record<string, Json>, v) : v;
-  }
-  return out;
 }
 
 export class SchemaError extends Error {}
@@ -201,7 +147,7 @@ function validateProperty(prop: NestedPropertyDef, nested: boolean): void {
 }
 
 /** Rewrites deprecated forms (string types, indexInverted) and fills the per-property defaults. */
-export function applyPropertyDefaults(prop: PropertyDef, textVectorizer: string | null, nested = false): PropertyDef {
+export function applyPropertyDefaults(prop: PropertyDef, textVectorizers: string[], nested = false): PropertyDef {
   const out: PropertyDef = { ...prop, dataType: [...prop.dataType] };
   if (out.dataType[0] === "string" || out.dataType[0] === "string[]") {
     out.dataType = [out.dataType[0] === "string" ? "text" : "text[]"];
@@ -224,14 +170,14 @@ export function applyPropertyDefaults(prop: PropertyDef, textVectorizer: string 
   if (out.indexRangeFilters === undefined) out.indexRangeFilters = false;
   if (out.nestedProperties && out.nestedProperties.length) {
     out.nestedProperties = out.nestedProperties.map((np) => {
-      const d = applyPropertyDefaults({ ...np, name: np.name }, null, true);
+      const d = applyPropertyDefaults({ ...np, name: np.name }, [], true);
       delete d.moduleConfig;
       return d as NestedPropertyDef;
     });
   } else delete out.nestedProperties;
-  if (!nested && textVectorizer && isTextType(first)) {
+  if (!nested && textVectorizers.length && isTextType(first)) {
     const mc = isRecord(out.moduleConfig) ? { ...out.moduleConfig } : {};
-    mc[textVectorizer] = { skip: false, vectorizePropertyName: false, ...(isRecord(mc[textVectorizer]) ? (mc[textVectorizer] as object) : {}) };
+    for (const m of textVectorizers) mc[m] = { skip: false, vectorizePropertyName: false, ...(isRecord(mc[m]) ? (mc[m] as object) : {}) };
     out.moduleConfig = mc;
   }
   if (out.description === "") delete out.description;
@@ -240,13 +186,14 @@ export function applyPropertyDefaults(prop: PropertyDef, textVectorizer: string 
 
 export interface ExistingNames {
   /** Every class name currently in the schema. */
-  names: string[];
+  names(): string[];
+  profile: Profile;
 }
 
-/** The vectorizer module of a class when it is a text vectorizer this double offers, else null. */
-export function classTextVectorizer(cls: ClassDef): string | null {
-  const v = cls.vectorizer;
-  return v && TEXT_VECTORIZERS.includes(v) ? v : null;
+/** The text vectorizer modules of a class (legacy or per named vector) that this double offers. */
+export function classTextVectorizers(cls: ClassDef): string[] {
+  const modules = cls.vectorConfig ? Object.values(cls.vectorConfig).flatMap((vc) => Object.keys(vc.vectorizer ?? {})) : [cls.vectorizer ?? ""];
+  return [...new Set(modules.filter((m) => TEXT_VECTORIZERS.includes(m)))];
 }
 
 /**
@@ -259,8 +206,8 @@ export function prepareClass(input: Partial<ClassDef>, existing: ExistingNames):
   const mt = !!input.multiTenancyConfig?.enabled;
   if (mt && input.shardingConfig !== undefined) throw new SchemaError("cannot have both shardingConfig and multiTenancyConfig");
 
-  if (existing.names.includes(name)) throw new SchemaError(`class name ${name} already exists`);
-  const similar = existing.names.find((n) => n.toLowerCase() === name.toLowerCase());
+  if (existing.names().includes(name)) throw new SchemaError(`class name ${name} already exists`);
+  const similar = existing.names().find((n) => n.toLowerCase() === name.toLowerCase());
   if (similar) throw new SchemaError(`class already exists: found similar class "${similar}"`);
   const nameError = classNameError(name);
   if (nameError) throw new SchemaError(nameError);
@@ -278,37 +225,19 @@ export function prepareClass(input: Partial<ClassDef>, existing: ExistingNames):
   if (input.description) out.description = input.description;
   const named = input.vectorConfig && Object.keys(input.vectorConfig).length > 0;
   if (named) {
-    if (input.vectorizer && input.vectorizer !== "none") {
-      throw new SchemaError("class.vectorizer cannot be set if one of the vectorConfig has a vectorizer");
+    if (input.vectorizer || input.vectorIndexType || input.vectorIndexConfig) {
+      throw new SchemaError("creating a class with both a class level vector index and named vectors is forbidden");
     }
-    out.vectorConfig = {};
-    for (const [vname, vc] of Object.entries(input.vectorConfig ?? {})) {
-      const vectorizerObj = isRecord(vc?.vectorizer) ? vc.vectorizer : { none: {} };
-      const keys = Object.keys(vectorizerObj);
-      if (keys.length !== 1) throw new SchemaError(`target vector "${vname}": vectorizer config must have exactly one key`);
-      const module = keys[0];
-      if (module !== "none" && !TEXT_VECTORIZERS.includes(module)) {
-        throw new SchemaError(`target vector "${vname}": vectorizer: no module with name "${module}" present`);
-      }
-      const type = vc?.vectorIndexType || "hnsw";
-      if (!INDEX_TYPES.includes(type)) throw new SchemaError(`unrecognized or unsupported vectorIndexType "${type}"`);
-      const cfg = mergeDefaults(defaultIndexConfig(type), vc?.vectorIndexConfig);
-      checkDistance(cfg);
-      const moduleCfg = isRecord(vectorizerObj[module]) ? { ...(vectorizerObj[module] as object) } : {};
-      if (module !== "none") Object.assign(moduleCfg, { vectorizeClassName: true, ...moduleCfg });
-      out.vectorConfig[vname] = { vectorizer: { [module]: moduleCfg }, vectorIndexType: type, vectorIndexConfig: cfg };
-    }
+    out.vectorConfig = prepareVectorConfig(existing.profile, input.vectorConfig ?? {});
   } else {
     const vectorizer = input.vectorizer || "none";
     if (vectorizer !== "none" && !TEXT_VECTORIZERS.includes(vectorizer)) {
       throw new SchemaError(`vectorizer: no module with name "${vectorizer}" present`);
     }
-    const type = input.vectorIndexType || "hnsw";
-    if (!INDEX_TYPES.includes(type)) throw new SchemaError(`unrecognized or unsupported vectorIndexType "${type}"`);
+    const index = vectorIndex(existing.profile, input.vectorIndexType, input.vectorIndexConfig);
     out.vectorizer = vectorizer;
-    out.vectorIndexType = type;
-    out.vectorIndexConfig = mergeDefaults(defaultIndexConfig(type), input.vectorIndexConfig);
-    checkDistance(out.vectorIndexConfig);
+    out.vectorIndexType = index.type;
+    out.vectorIndexConfig = index.config;
   }
   const moduleConfig: Record<string, Json> = isRecord(input.moduleConfig) ? { ...input.moduleConfig } : {};
   if (out.vectorizer && out.vectorizer !== "none") {
@@ -317,7 +246,12 @@ export function prepareClass(input: Partial<ClassDef>, existing: ExistingNames):
   if (Object.keys(moduleConfig).length) out.moduleConfig = moduleConfig;
 
   out.invertedIndexConfig = mergeDefaults(
-    { bm25: { b: 0.75, k1: 1.2 }, cleanupIntervalSeconds: 60, stopwords: { additions: null, preset: "en", removals: null } },
+    {
+      bm25: { b: 0.75, k1: 1.2 },
+      cleanupIntervalSeconds: 60,
+      stopwords: { additions: null, preset: "en", removals: null },
+      ...(existing.profile.currentDefaults ? { usingBlockMaxWAND: true } : {}),
+    },
     input.invertedIndexConfig,
   );
   const preset = (out.invertedIndexConfig.stopwords as Record<string, Json>)?.preset;
@@ -332,18 +266,14 @@ export function prepareClass(input: Partial<ClassDef>, existing: ExistingNames):
     autoTenantCreation: !!input.multiTenancyConfig?.autoTenantCreation,
     enabled: mt,
   };
-  out.replicationConfig = mergeDefaults({ asyncEnabled: false, deletionStrategy: "NoAutomatedResolution", factor: 1 }, input.replicationConfig);
+  const deletionStrategy = existing.profile.currentDefaults ? "TimeBasedResolution" : "NoAutomatedResolution";
+  out.replicationConfig = mergeDefaults({ asyncEnabled: false, deletionStrategy, factor: 1 }, input.replicationConfig);
   out.shardingConfig = mt
     ? { actualCount: 0, actualVirtualCount: 0, desiredCount: 0, desiredVirtualCount: 0, function: "", key: "", strategy: "", virtualPerPhysical: 0 }
     : { actualCount: 1, actualVirtualCount: 128, desiredCount: 1, desiredVirtualCount: 128, function: "murmur3", key: "_id", strategy: "hash", virtualPerPhysical: 128 };
-  const tv = classTextVectorizer(out);
+  const tv = classTextVectorizers(out);
   out.properties = properties ? properties.map((p) => applyPropertyDefaults(p, tv)) : null;
   return out;
-}
-
-function checkDistance(cfg: Record<string, Json>): void {
-  const d = cfg.distance;
-  if (typeof d !== "string" || !DISTANCES.includes(d)) throw new SchemaError(`invalid distance metric "${String(d)}"`);
 }
 
 /** Validates one property added to an existing class (POST /v1/schema/{c}/properties). */
@@ -353,5 +283,5 @@ export function prepareProperty(cls: ClassDef, input: PropertyDef): PropertyDef 
   if ((cls.properties ?? []).some((p) => p.name.toLowerCase() === prop.name.toLowerCase())) {
     throw new SchemaError(`class "${cls.class}": conflict for property "${prop.name}": already in use or provided multiple times`);
   }
-  return applyPropertyDefaults(prop, classTextVectorizer(cls));
+  return applyPropertyDefaults(prop, classTextVectorizers(cls));
 }

@@ -9,6 +9,7 @@ import { ObjectInput, WriteError, writeObject } from "./objects.js";
 import { ClassDef, SchemaError, prepareClass } from "./schema.js";
 import { Database, TenantStatus } from "./store.js";
 import { own } from "../own.js";
+import { Profile } from "../profile/profile.js";
 
 export interface SeedDocument {
   classes?: unknown[];
@@ -36,8 +37,8 @@ export function readSeedFile(path: string): SeedDocument {
 }
 
 /** Builds a database from a seed. Throws SeedError naming the entry that a real server would refuse. */
-export function loadSeed(seed: SeedDocument): Database {
-  const db = new Database();
+export function loadSeed(seed: SeedDocument, profile: Profile): Database {
+  const db = new Database(profile);
   // Round-trip through the API's decoder so that numbers keep their literal form, as request bodies do.
   const decoded = decodeJson(JSON.stringify(seed ?? {}));
   if (!decoded.ok || !isJsonObject(decoded.value)) throw new SeedError("a seed must be a JSON object");
@@ -47,7 +48,7 @@ export function loadSeed(seed: SeedDocument): Database {
     const bound = bind(raw as JsonValue, ClassModel);
     if (!bound.ok) throw new SeedError(`seed class #${i}: ${bound.message}`);
     try {
-      db.add(prepareClass(toPlain(bound.value as never) as Partial<ClassDef>, { names: db.names() }));
+      db.add(prepareClass(toPlain(bound.value as never) as Partial<ClassDef>, db));
     } catch (e) {
       if (e instanceof SchemaError) throw new SeedError(`seed class #${i}: ${e.message}`);
       throw e;

@@ -2,6 +2,7 @@
 
 import { own } from "../own.js";
 import { embedText } from "../search/embed.js";
+import { Profile } from "../profile/profile.js";
 import { ClassDef, TEXT_VECTORIZERS, isTextType, upperFirst } from "./schema.js";
 
 export interface StoredObject {
@@ -87,8 +88,10 @@ export function vectorizationText(def: ClassDef, space: VectorSpace, properties:
   const parts: string[] = [];
   if (space.moduleConfig.vectorizeClassName !== false) parts.push(splitCamel(def.class));
   const props = [...(def.properties ?? [])].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  // A named vector may name the properties it is made from.
+  const only = Array.isArray(space.moduleConfig.properties) ? (space.moduleConfig.properties as unknown[]) : null;
   for (const p of props) {
-    if (!isTextType(p.dataType[0])) continue;
+    if (!isTextType(p.dataType[0]) || (only && !only.includes(p.name))) continue;
     const mc = (p.moduleConfig?.[space.module ?? ""] ?? {}) as Record<string, unknown>;
     if (mc.skip === true) continue;
     const value = own(properties, p.name);
@@ -105,6 +108,7 @@ export function vectorize(def: ClassDef, space: VectorSpace, properties: Record<
 
 export class Database {
   readonly classes = new Map<string, ClassState>();
+  constructor(readonly profile: Profile) {}
 
   names(): string[] {
     return [...this.classes.keys()];

@@ -7,7 +7,7 @@ import {
   NestedPropertyDef,
   PropertyDef,
   applyPropertyDefaults,
-  classTextVectorizer,
+  classTextVectorizers,
   lowerFirst,
 } from "./schema.js";
 import { setOwn } from "../own.js";
@@ -173,7 +173,7 @@ export interface ValueOptions {
  * class first when auto-schema is on). Throws ValueError with Weaviate's message (without the caller's prefix).
  */
 export function prepareProperties(cls: ClassDef, props: Record<string, Jv>, opts: ValueOptions): Record<string, unknown> {
-  const tv = classTextVectorizer(cls);
+  const tv = classTextVectorizers(cls);
   const entries = Object.keys(props).map((k) => [lowerFirst(k), props[k]] as const);
   if (opts.autoSchema) {
     for (const [key, value] of entries) {
@@ -330,7 +330,7 @@ function convertNested(prop: NestedPropertyDef, rec: Record<string, Jv>, classNa
       const inf = inferDataType(value, key, depth, opts.now);
       const added = applyPropertyDefaults(
         { name: key, dataType: inf.dataType, description: autoSchemaDescription(opts.now), ...(inf.nestedProperties ? { nestedProperties: inf.nestedProperties } : {}) },
-        null,
+        [],
         true,
       ) as NestedPropertyDef;
       prop.nestedProperties = [...(prop.nestedProperties ?? []), added];

@@ -11,6 +11,8 @@ interface Route<C> {
   segments: string[];
   handler: Handler<C>;
   public: boolean;
+  /** Whether the running server has this route at all (a switched-off feature may remove it). */
+  when?: (ctx: C) => boolean;
 }
 
 export type Match<C> =
@@ -21,16 +23,20 @@ export type Match<C> =
 export class Router<C> {
   private readonly routes: Route<C>[] = [];
 
-  /** Adds a route; `{name}` segments are parameters. Public routes need no credentials. */
-  add(method: string, pattern: string, handler: Handler<C>, opts: { public?: boolean } = {}): this {
-    this.routes.push({ method, segments: pattern.split("/").filter(Boolean), handler, public: !!opts.public });
+  /**
+   * Adds a route; `{name}` segments are parameters. Public routes need no credentials; a route with `when`
+   * exists only while it holds.
+   */
+  add(method: string, pattern: string, handler: Handler<C>, opts: { public?: boolean; when?: (ctx: C) => boolean } = {}): this {
+    this.routes.push({ method, segments: pattern.split("/").filter(Boolean), handler, public: !!opts.public, when: opts.when });
     return this;
   }
 
-  private lookup(method: string, segs: string[]): { route: Route<C>; params: Record<string, string> } | null {
+  private lookup(method: string, segs: string[], ctx: C): { route: Route<C>; params: Record<string, string> } | null {
     let best: { route: Route<C>; params: Record<string, string>; rank: string } | null = null;
     for (const route of this.routes) {
       if (route.method !== method || route.segments.length !== segs.length) continue;
+      if (route.when && !route.when(ctx)) continue;
       const params: Record<string, string> = {};
       let rank = "";
       let ok = true;
@@ -50,11 +56,11 @@ export class Router<C> {
     return best;
   }
 
-  match(method: string, cleanPath: string): Match<C> {
+  match(method: string, cleanPath: string, ctx: C): Match<C> {
     const segs = cleanPath.split("/").filter(Boolean);
-    const found = this.lookup(method, segs);
+    const found = this.lookup(method, segs, ctx);
     if (found) return { kind: "found", handler: found.route.handler, params: found.params, public: found.route.public };
-    const methods = [...new Set(this.routes.map((r) => r.method))].filter((m) => m !== method && this.lookup(m, segs));
+    const methods = [...new Set(this.routes.map((r) => r.method))].filter((m) => m !== method && this.lookup(m, segs, ctx));
     if (methods.length) return { kind: "not-allowed", allowed: methods.sort() };
     return { kind: "not-found" };
   }

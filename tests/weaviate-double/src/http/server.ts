@@ -103,7 +103,7 @@ async function answer(parts: PipelineParts, req: DoubleRequest): Promise<{ reply
     return { reply: { status: 301, headers, body }, cors: false };
   }
   if (req.method === "OPTIONS") return { reply: { status: 200 }, cors: true };
-  const match = router.match(req.method, req.cleanPath);
+  const match = router.match(req.method, req.cleanPath, ctx);
   if (match.kind === "not-found") return { reply: notFound(req.rawPath), cors: true };
   if (match.kind === "not-allowed") return { reply: methodNotAllowed(req.method, match.allowed), cors: true };
   if (!match.public) {

@@ -91,10 +91,11 @@ export function search(db: Database, state: ClassState, tenant: string, req: Sea
     if (!query) throw new SearchError("keyword search (bm25) must have query set");
     hits = bm25(state.def, all, candidates, query, req.bm25.properties).map((h) => ({ obj: h.obj, score: h.score, explainScore: h.explain }));
   } else if (req.hybrid) {
-    hits = hybrid(state, all, candidates, req.hybrid, req.limit + req.offset);
+    hits = hybrid(state, tenant, all, candidates, req.hybrid, req.limit + req.offset);
   } else if (req.nearText || req.nearVector || req.nearObject) {
     const args = (req.nearText ?? req.nearVector ?? req.nearObject)!;
-    const space = chooseSpace(state, args.targetVectors);
+    const kind = req.nearText ? "nearText" : req.nearVector ? "nearVector" : "nearObject";
+    const space = chooseSpace(state, tenant, args.targetVectors, kind, req.nearText?.concepts);
     let query: number[];
     let argument: string;
     if (req.nearText) {
@@ -144,12 +145,14 @@ export function autoCut(values: number[], cutOff: number): number {
   return n;
 }
 
-function hybrid(state: ClassState, all: StoredObject[], candidates: StoredObject[], h: NonNullable<SearchRequest["hybrid"]>, wanted: number): Hit[] {
+function hybrid(state: ClassState, tenant: string, all: StoredObject[], candidates: StoredObject[], h: NonNullable<SearchRequest["hybrid"]>, wanted: number): Hit[] {
   const alpha = h.alpha ?? 0.75;
   if (alpha < 0 || alpha > 1) throw new SearchError("alpha should be between 0.0 and 1.0");
   const query = h.query ?? "";
   const legLimit = Math.max(HYBRID_LEG_LIMIT, wanted);
   const fusion = h.fusionType ?? "relativeScoreFusion";
+  // The target is checked for any alpha, also one that skips the vector leg.
+  const space = chooseSpace(state, tenant, h.targetVectors, "hybrid");
   const legs: Array<{ name: string; weight: number; ranked: Array<{ obj: StoredObject; value: number; original: number }> }> = [];
 
   if (alpha < 1) {
@@ -157,7 +160,6 @@ function hybrid(state: ClassState, all: StoredObject[], candidates: StoredObject
     legs.push({ name: "keyword,bm25", weight: 1 - alpha, ranked: kw.map((k) => ({ obj: k.obj, value: k.score, original: k.score })) });
   }
   if (alpha > 0) {
-    const space = chooseSpace(state, h.targetVectors);
     let vector = h.vector && h.vector.length ? h.vector : undefined;
     if (!vector) {
       if (!space.module) {

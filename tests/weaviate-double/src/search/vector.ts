@@ -42,19 +42,40 @@ export function distance(metric: string, a: number[], b: number[]): number {
   }
 }
 
+export type VectorArgument = "nearText" | "nearVector" | "nearObject" | "hybrid";
+
+const PICK_TARGET = "multiple vectorizers configuration found, please specify target vector name";
+
+/** What a search without a target says on a class with two or more named vectors; each road words it its own way. */
+const NO_TARGET: Record<VectorArgument, string> = {
+  nearText: `explorer: get class: vectorize params: vectorize params: ${PICK_TARGET}`,
+  nearVector: `explorer: get class: validate target vector: ${PICK_TARGET}`,
+  nearObject: `explorer: get class: validate target vector: ${PICK_TARGET}`,
+  hybrid: PICK_TARGET,
+};
+
+/** The shard a single-node class reads, as it appears in messages: <index>_<shard name>. */
+export function shardId(state: ClassState, tenant: string): string {
+  const index = state.def.class.toLowerCase();
+  return `${index}_${tenant || "shard0"}`;
+}
+
+function unknownTarget(state: ClassState, tenant: string, target: string, argument: VectorArgument, concepts: string[]): string {
+  if (argument === "nearText") {
+    return `explorer: get class: vectorize search vector: vectorize params: could not vectorize input for collection ${state.def.class} with search-type nearText, targetVector ${target} and parameters &{[${concepts.join(" ")}] 0 false 0 false <nil> <nil> [${target}]}. Make sure a vectorizer module is configured for this class`;
+  }
+  return `explorer: get class: vector search: object vector search at index ${state.def.class.toLowerCase()}: shard ${shardId(state, tenant)}: index for target vector "${target}" not found`;
+}
+
 /** The space a vector search runs in: the named target, or the only one the class has. */
-export function chooseSpace(state: ClassState, targetVectors: string[] | undefined): VectorSpace {
+export function chooseSpace(state: ClassState, tenant: string, targetVectors: string[] | undefined, argument: VectorArgument, concepts: string[] = []): VectorSpace {
   const spaces = vectorSpaces(state.def);
   if (targetVectors && targetVectors.length) {
     const space = spaces.find((s) => s.name === targetVectors[0] && s.name !== "");
-    if (!space) {
-      throw new SearchError(`target vector "${targetVectors[0]}" not found in class ${state.def.class}, available target vectors: [${spaces.filter((s) => s.name).map((s) => s.name).join(" ")}]`);
-    }
+    if (!space) throw new SearchError(unknownTarget(state, tenant, targetVectors[0], argument, concepts));
     return space;
   }
-  if (spaces.length > 1) {
-    throw new SearchError(`class ${state.def.class} has multiple vectors, but no target vectors were provided`);
-  }
+  if (spaces.length > 1) throw new SearchError(NO_TARGET[argument]);
   return spaces[0];
 }
 
