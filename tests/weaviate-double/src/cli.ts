@@ -6,7 +6,7 @@ import { PROFILE_NAMES, ProfileName, REST_SEARCH_MODES, RestSearchMode } from ".
 
 const USAGE =
   "usage: weaviate-double [--port=N] [--seed=FILE] [--api-key=KEY] [--graphql=on|off] [--profile=1.39|1.28]\n" +
-  "         [--rest-search=on|near-text-only|off|absent] [--class-order=shuffled|stable] [--order-seed=N]";
+  "         [--rest-search=on|near-text-only|off|absent] [--class-order=shuffled|stable] [--order-seed=N] [--users=FILE]";
 
 export interface CliOptions {
   port: number;
@@ -17,6 +17,7 @@ export interface CliOptions {
   restSearch?: RestSearchMode;
   classOrder?: ClassOrder;
   orderSeed?: number;
+  users?: string;
 }
 
 function oneOf<T extends string>(flag: string, value: string, allowed: readonly T[]): T {
@@ -55,6 +56,9 @@ export function parseArgs(argv: string[]): CliOptions | null {
         break;
       case "class-order":
         out.classOrder = oneOf(name, value, ["shuffled", "stable"] as const);
+        break;
+      case "users":
+        if (value) out.users = value;
         break;
       case "order-seed":
         if (!/^\d{1,9}$/.test(value)) throw new Error(`--order-seed needs a whole number, not ${JSON.stringify(value)}`);

@@ -1,5 +1,6 @@
 // The state one running double shares between its handlers.
 
+import type { User } from "./auth/rbac.js";
 import { Database } from "./db/store.js";
 import { ClassOrderer } from "./profile/order.js";
 import { Profile, RestSearchMode } from "./profile/profile.js";
@@ -9,6 +10,8 @@ export interface DoubleContext {
   profile: Profile;
   /** The API key required as "Authorization: Bearer KEY"; undefined for anonymous access. */
   apiKey?: string;
+  /** RBAC users, each with its own key and roles; undefined: every valid key may do everything. */
+  users?: User[];
   graphqlEnabled: boolean;
   restSearch: RestSearchMode;
   classOrder: ClassOrderer;

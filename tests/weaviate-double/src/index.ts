@@ -2,6 +2,7 @@
 
 import { fileURLToPath } from "node:url";
 import { addBatchRoutes } from "./api/batch.js";
+import { UsersDocument, parseUsers, readUsersFile } from "./auth/rbac.js";
 import { addGraphqlRoutes } from "./api/graphql.js";
 import { addMiscRoutes } from "./api/misc.js";
 import { addObjectRoutes } from "./api/objects.js";
@@ -22,6 +23,7 @@ import { DEFAULT_PROFILE, PROFILES, ProfileName, REST_SEARCH_MODES, RestSearchMo
 
 export type { SeedDocument } from "./db/seed.js";
 export type { ProfileName, RestSearchMode } from "./profile/profile.js";
+export type { UsersDocument } from "./auth/rbac.js";
 
 export const DEFAULT_SEED_PATH = fileURLToPath(new URL("../seed/default.json", import.meta.url));
 export const DEFAULT_PORT = 8083;
@@ -43,6 +45,8 @@ export interface WeaviateDoubleOptions {
   classOrder?: ClassOrder;
   /** Seed of the shuffled class order (same seed, same sequence of orders); default 1. */
   orderSeed?: number;
+  /** RBAC users: a users file path or its document; default: the seed's "users" member, else no RBAC. */
+  users?: string | UsersDocument;
 }
 
 export interface WeaviateDouble {
@@ -87,10 +91,13 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
   const seed: SeedDocument = typeof options.seed === "string" ? readSeedFile(options.seed) : options.seed ?? defaultSeed(profile.name);
   const graphqlAtStart = options.graphql ?? true;
   const restSearchAtStart = options.restSearch ?? profile.restSearch;
+  const usersDoc = options.users ?? (seed.users ? { users: seed.users } : undefined);
+  const users = usersDoc === undefined ? undefined : typeof usersDoc === "string" ? readUsersFile(usersDoc) : parseUsers(usersDoc);
   const ctx: DoubleContext = {
     db: loadSeed(seed, profile),
     profile,
     apiKey: options.apiKey || undefined,
+    users,
     graphqlEnabled: graphqlAtStart,
     restSearch: restSearchAtStart,
     classOrder: new ClassOrderer(options.classOrder ?? (profile.shuffledClasses ? "shuffled" : "stable"), options.orderSeed ?? 1),

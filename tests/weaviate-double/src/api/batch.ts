@@ -2,6 +2,7 @@
 // some or all of them failed.
 
 import { randomUUID } from "node:crypto";
+import { dataRefusal } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { ObjectInput, WriteError, writeObject } from "../db/objects.js";
 import { upperFirst } from "../db/schema.js";
@@ -45,6 +46,13 @@ function batchObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     if (o?.id !== undefined && !parseUuid(o.id)) return frameworkError(601, `body.objects.${i}.id in body must be of type uuid: "${o.id}"`);
   }
   if (objects.length === 0) return errorList(422, "invalid param 'objects': cannot be empty, need at least one object for batching");
+  // The whole batch is refused when the user may not write any one of its class and tenant pairs.
+  for (const action of ["update_data", "create_data"]) {
+    for (const o of objects) {
+      const refused = dataRefusal(req, ctx, { action, collection: upperFirst(o?.class ?? ""), tenant: o?.tenant });
+      if (refused) return refused;
+    }
+  }
 
   const results = objects.map((input) => {
     const now = Date.now();

@@ -1,5 +1,6 @@
 // /v1, /v1/meta, /v1/nodes and the .well-known probes reached through the API router.
 
+import { ownInfo } from "../auth/rbac.js";
 import { DoubleContext } from "../context.js";
 import { MODULE_META, TEXT_VECTORIZERS } from "../db/schema.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
@@ -58,9 +59,15 @@ function nodes(req: DoubleRequest, ctx: DoubleContext): Reply {
   return jsonReply(200, { nodes: [node] });
 }
 
+/** The user of the key and its roles; needs no permission. Anonymous access has no user to report. */
+function ownInfoRoute(req: DoubleRequest, ctx: DoubleContext): Reply {
+  return req.user ? jsonReply(200, ownInfo(req.user, !!ctx.users)) : emptyReply(401);
+}
+
 export function addMiscRoutes(router: Router<DoubleContext>): void {
   router
     .add("GET", "/v1", root)
+    .add("GET", "/v1/users/own-info", ownInfoRoute)
     .add("GET", "/v1/meta", meta)
     .add("GET", "/v1/nodes", nodes)
     .add("GET", "/v1/nodes/{className}", nodes)

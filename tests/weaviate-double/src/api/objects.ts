@@ -1,5 +1,6 @@
 // /v1/objects: list, create, read, merge, replace, delete; the deprecated class-less paths too.
 
+import { dataRefusal, forbidden, permitted } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { ObjectInput, WriteError, mergeObject, resolveTenant, writeObject } from "../db/objects.js";
 import { isReferenceType, upperFirst } from "../db/schema.js";
@@ -108,11 +109,21 @@ function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string
   return { ok: true, value: [...objects].sort((a, b) => compareForSort(state, a, b, keys)) };
 }
 
+/** A listing without class needs read access to some class; what it lists is then filtered. */
+function readableAnywhere(req: DoubleRequest, ctx: DoubleContext): Reply | null {
+  if (!ctx.users || [...ctx.db.classes.keys()].some((collection) => permitted(req, ctx, { action: "read_data", collection }))) return null;
+  return dataRefusal(req, ctx, { action: "read_data", collection: "*" });
+}
+
 /** A listing without class: every class whose multi-tenancy fits the request (others are skipped silently). */
-function listAcrossClasses(ctx: DoubleContext, tenant: string | undefined): Parsed<Array<{ state: ClassState; obj: StoredObject }>> {
+function listAcrossClasses(
+  ctx: DoubleContext,
+  tenant: string | undefined,
+  readable: (state: ClassState) => boolean,
+): Parsed<Array<{ state: ClassState; obj: StoredObject }>> {
   const out: Array<{ state: ClassState; obj: StoredObject }> = [];
   for (const state of ctx.db.classes.values()) {
-    if (state.multiTenant !== (tenant !== undefined)) continue;
+    if (state.multiTenant !== (tenant !== undefined) || !readable(state)) continue;
     const status = tenant === undefined ? "HOT" : state.tenants.get(tenant);
     if (status === undefined) continue;
     if (status !== "HOT") return { ok: false, reply: errorList(500, `list objects: search index ${state.def.class.toLowerCase()}: tenant not active: '${tenant}'`) };
@@ -151,6 +162,8 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
 
   let objects: Array<{ state: ClassState; obj: StoredObject }>;
   if (className) {
+    const refused = dataRefusal(req, ctx, { action: "read_data", collection: upperFirst(className), tenant }, true);
+    if (refused) return refused;
     const state = ctx.db.getLoose(className);
     if (!state) return emptyReply(404);
     let shard: string;
@@ -172,7 +185,9 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     }
     objects = list.map((obj) => ({ state, obj }));
   } else {
-    const across = listAcrossClasses(ctx, tenant);
+    const refused = readableAnywhere(req, ctx);
+    if (refused) return refused;
+    const across = listAcrossClasses(ctx, tenant, (state) => permitted(req, ctx, { action: "read_data", collection: state.def.class, tenant }));
     if (!across.ok) return across.reply;
     objects = across.value;
   }
@@ -216,6 +231,8 @@ function createObject(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bodyObject(req, true);
   if (!body.ok) return body.reply;
   const input = body.value ?? {};
+  const refused = dataRefusal(req, ctx, { action: "create_data", collection: upperFirst(input.class ?? ""), tenant: input.tenant, object: input.id });
+  if (refused) return refused;
   try {
     const obj = writeObject(ctx.db, { ...input, creationTimeUnix: undefined, lastUpdateTimeUnix: undefined }, { autoSchema: ctx.autoSchema, mode: "create" });
     return jsonReply(200, objectView(ctx.db.get(obj.class), obj, { showVector: true }));
@@ -261,7 +278,14 @@ function getObject(req: DoubleRequest, ctx: DoubleContext): Reply {
   if (!id.ok) return id.reply;
   const include = includeParam(req);
   if (!include.ok) return include.reply;
-  const found = findForRead(req, ctx, id.value, queryParam(req, "tenant"));
+  const tenant = queryParam(req, "tenant");
+  const collection = upperFirst(req.params.className);
+  const refused = dataRefusal(req, ctx, { action: "read_data", collection, tenant, object: id.value });
+  if (refused) return refused;
+  // Reading the vectors needs the class's configuration as well.
+  const noSchema = queryParam(req, "include") !== undefined ? forbidden(req, ctx, { action: "read_collections", collection }) : null;
+  if (noSchema) return errorList(400, noSchema);
+  const found = findForRead(req, ctx, id.value, tenant);
   if (!found.ok) return found.reply;
   if (!found.value) return emptyReply(404);
   if (req.method === "HEAD") return emptyReply(204);
@@ -277,6 +301,8 @@ function patchObject(req: DoubleRequest, ctx: DoubleContext, classFromBody = fal
   const input = body.value;
   const className = classFromBody ? input.class : req.params.className;
   if (!className) return errorList(422, "msg:bad request code:400 err:empty class");
+  const refused = dataRefusal(req, ctx, { action: "update_data", collection: upperFirst(className), tenant: input.tenant, object: id.value }, true);
+  if (refused) return refused;
   const state = ctx.db.get(className);
   if (!state) return emptyReply(404);
   let shard: string;
@@ -304,6 +330,8 @@ function putObject(req: DoubleRequest, ctx: DoubleContext, classFromBody = false
   if (!body.ok) return body.reply;
   const input = body.value ?? {};
   const className = classFromBody ? input.class : req.params.className;
+  const refused = dataRefusal(req, ctx, { action: "update_data", collection: upperFirst(className ?? ""), tenant: input.tenant, object: id.value });
+  if (refused) return refused;
   const state = className ? ctx.db.get(className) : undefined;
   if (!state) return emptyReply(404);
   try {
@@ -328,6 +356,8 @@ function putObject(req: DoubleRequest, ctx: DoubleContext, classFromBody = false
 function deleteObject(req: DoubleRequest, ctx: DoubleContext): Reply {
   const id = uuidPathParam(req);
   if (!id.ok) return id.reply;
+  const refused = dataRefusal(req, ctx, { action: "delete_data", collection: upperFirst(req.params.className), tenant: queryParam(req, "tenant"), object: id.value });
+  if (refused) return refused;
   const state = ctx.db.get(req.params.className);
   if (!state) {
     return errorList(500, `could not delete object from vector repo: delete from non-existing index for ${upperFirst(req.params.className)}`);

@@ -1,6 +1,7 @@
 // What the REST Search routes share: their refusals (answered as {"error":[{"message":...}]}, the one error
 // shape of these routes, bind errors included), the first checks of every request, and the tenant.
 
+import { forbidden } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { resolveTenant, WriteError } from "../db/objects.js";
 import { upperFirst } from "../db/schema.js";
@@ -27,13 +28,15 @@ export const REST_SEARCH_OFF = "rest search api is experimental and not enabled;
 
 /**
  * Binds the body and runs the checks every route makes first, in the server's order: reserved fields, the
- * feature switch, then the collection.
+ * user's read access, the feature switch, then the collection.
  */
 export function openRequest<B>(req: DoubleRequest, ctx: DoubleContext, model: TypeSpec, reserved: readonly string[]): { body: B; state: ClassState } {
   const bound = bindBody<B>(req, model, true);
   if (!bound.ok) throw new Refusal(bound.reply.status, (JSON.parse(String(bound.reply.body)) as { message: string }).message);
   const body = bound.value as B & Record<string, unknown>;
   for (const name of reserved) if (body[name] !== undefined) refuse(422, `${name} is not yet supported`);
+  const denied = forbidden(req, ctx, { action: "read_data", collection: upperFirst(req.params.collection), tenant: typeof body.tenant === "string" ? body.tenant : undefined });
+  if (denied) refuse(403, denied);
   if (ctx.restSearch === "off") refuse(422, REST_SEARCH_OFF);
   const state = ctx.db.get(req.params.collection);
   if (!state) refuse(404, `could not find collection ${upperFirst(req.params.collection)} in schema`);

@@ -1,7 +1,8 @@
 // /v1/schema: list, read, create, delete classes; add properties; tenants.
 
 import { DoubleContext } from "../context.js";
-import { ClassDef, PropertyDef, SchemaError, prepareClass, prepareProperty } from "../db/schema.js";
+import { forbidden, permitted } from "../auth/access.js";
+import { ClassDef, PropertyDef, SchemaError, prepareClass, prepareProperty, upperFirst } from "../db/schema.js";
 import { toPlain } from "../json/decode.js";
 import { ClassModel, PropertyModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
@@ -17,11 +18,21 @@ export function classView(def: ClassDef): ClassDef {
   return structuredClone(def);
 }
 
-function getSchema(_req: DoubleRequest, ctx: DoubleContext): Reply {
-  return jsonReply(200, { classes: ctx.classOrder.arrange([...ctx.db.classes.values()]).map((s) => classView(s.def)) });
+/** The refusal when the user may not take this action on the class, checked before the class is looked up. */
+function denied(req: DoubleRequest, ctx: DoubleContext, action: string, className: string): Reply | null {
+  const text = forbidden(req, ctx, { action, collection: upperFirst(className) });
+  return text === null ? null : errorList(403, text);
+}
+
+function getSchema(req: DoubleRequest, ctx: DoubleContext): Reply {
+  // A user sees only the classes it may read.
+  const readable = [...ctx.db.classes.values()].filter((s) => permitted(req, ctx, { action: "read_collections", collection: s.def.class }));
+  return jsonReply(200, { classes: ctx.classOrder.arrange(readable).map((s) => classView(s.def)) });
 }
 
 function getClass(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const refused = denied(req, ctx, "read_collections", req.params.className);
+  if (refused) return refused;
   const state = ctx.db.get(req.params.className);
   return state ? jsonReply(200, classView(state.def)) : emptyReply(404);
 }
@@ -29,6 +40,8 @@ function getClass(req: DoubleRequest, ctx: DoubleContext): Reply {
 function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
   if (!body.ok) return body.reply;
+  const refused = denied(req, ctx, "create_collections", String(body.value?.class ?? ""));
+  if (refused) return refused;
   try {
     const def = prepareClass(plainConfig(body.value), ctx.db);
     ctx.db.add(def);
@@ -40,6 +53,8 @@ function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
 }
 
 function deleteClass(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const refused = denied(req, ctx, "delete_collections", req.params.className);
+  if (refused) return refused;
   ctx.db.remove(req.params.className);
   return emptyReply(200);
 }
@@ -47,6 +62,8 @@ function deleteClass(req: DoubleRequest, ctx: DoubleContext): Reply {
 function updateClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
   if (!body.ok) return body.reply;
+  const refused = denied(req, ctx, "update_collections", req.params.className);
+  if (refused) return refused;
   const state = ctx.db.get(req.params.className);
   if (!state) return errorList(422, `class '${req.params.className}' not found`);
   const given = plainConfig(body.value);
@@ -63,6 +80,8 @@ function updateClass(req: DoubleRequest, ctx: DoubleContext): Reply {
 function addProperty(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<PropertyDef>(req, PropertyModel, true);
   if (!body.ok) return body.reply;
+  const refused = denied(req, ctx, "update_collections", req.params.className);
+  if (refused) return refused;
   const state = ctx.db.get(req.params.className);
   if (!state) return errorList(422, `could not find class ${req.params.className}`);
   try {

@@ -1,7 +1,9 @@
 // /v1/schema/{class}/tenants: list, read, create, update, delete. Status names go in as either generation
 // (ACTIVE or HOT...) and always come out as the internal ones (HOT, COLD, FROZEN and the moves between).
 
+import { forbidden, permitted } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
+import { upperFirst } from "../db/schema.js";
 import { ClassState, TenantStatus } from "../db/store.js";
 import { StringListModel, TenantListModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
@@ -26,13 +28,24 @@ function tenantClass(req: DoubleRequest, ctx: DoubleContext, query: boolean): { 
   return { state };
 }
 
+/** The refusal when the user may not take this action on the class's tenants (any tenant: "*"). */
+function denied(req: DoubleRequest, ctx: DoubleContext, action: string, tenant = "*"): Reply | null {
+  const text = forbidden(req, ctx, { action, collection: upperFirst(req.params.className), tenant });
+  return text === null ? null : errorList(403, text);
+}
+
 function listTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
   const found = tenantClass(req, ctx, true);
   if ("reply" in found) return found.reply;
-  return jsonReply(200, [...found.state.tenants].map(([name, activityStatus]) => ({ activityStatus, name })));
+  // A user sees only the tenants it may read.
+  const collection = found.state.def.class;
+  const visible = [...found.state.tenants].filter(([tenant]) => permitted(req, ctx, { action: "read_tenants", collection, tenant }));
+  return jsonReply(200, visible.map(([name, activityStatus]) => ({ activityStatus, name })));
 }
 
 function getTenant(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const refused = denied(req, ctx, "read_tenants", req.params.tenantName);
+  if (refused) return refused;
   const found = tenantClass(req, ctx, true);
   if ("reply" in found) return found.reply;
   const status = found.state.tenants.get(req.params.tenantName);
@@ -75,6 +88,8 @@ function answeredStatus(from: TenantStatus | undefined, to: TenantStatus): strin
 function writeTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<TenantInput[]>(req, TenantListModel, true);
   if (!body.ok) return body.reply;
+  const refused = denied(req, ctx, req.method === "POST" ? "create_tenants" : "update_tenants");
+  if (refused) return refused;
   const found = tenantClass(req, ctx, false);
   if ("reply" in found) return found.reply;
   const { state } = found;
@@ -100,6 +115,8 @@ function writeTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
 function deleteTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<string[]>(req, StringListModel, true);
   if (!body.ok) return body.reply;
+  const refused = denied(req, ctx, "delete_tenants");
+  if (refused) return refused;
   const found = tenantClass(req, ctx, false);
   if ("reply" in found) return found.reply;
   for (const name of body.value ?? []) {

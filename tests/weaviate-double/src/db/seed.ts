@@ -16,6 +16,8 @@ export interface SeedDocument {
   /** Tenants of multi-tenant classes: class name -> list of {name, activityStatus?}. */
   tenants?: Record<string, Array<{ name: string; activityStatus?: string }>>;
   objects?: unknown[];
+  /** RBAC users, in the shape of a users file's "users" member. */
+  users?: unknown[];
 }
 
 export class SeedError extends Error {}

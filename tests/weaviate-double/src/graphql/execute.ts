@@ -136,6 +136,8 @@ export class Executor {
     private readonly ctx: DoubleContext,
     private readonly doc: Document,
     private readonly body: string,
+    /** The forbidden text when the user may not read a class's data (tenant given or any), else null. */
+    private readonly readRefusal: (className: string, tenant: string | undefined) => string | null = () => null,
   ) {
     for (const d of doc.definitions) if (d.kind === "Fragment") this.fragments.set(d.name, d);
   }
@@ -242,6 +244,8 @@ export class Executor {
       if (!def || !state) continue;
       try {
         const args = this.args(f, def.args);
+        const refused = this.readRefusal(state.def.class, (args.tenant as string | null | undefined) ?? undefined);
+        if (refused) throw new ResolverError(refused);
         out[key] = kind === "get" ? this.getClass(state, group, args) : this.aggregateClass(state, group, args);
       } catch (e) {
         if (!(e instanceof ResolverError || e instanceof SearchError)) throw e;

@@ -3,6 +3,7 @@
 import { JsonValue, decodeJson } from "../json/decode.js";
 import { TypeSpec, bind } from "../json/bind.js";
 import { Reply, parseBodyError, requiredBody } from "./reply.js";
+import type { User } from "../auth/rbac.js";
 
 export interface DoubleRequest {
   method: string;
@@ -18,6 +19,8 @@ export interface DoubleRequest {
   body: Buffer | null;
   /** Path parameters of the matched route, percent-decoded. */
   params: Record<string, string>;
+  /** The user of the API key, once authenticated (none with anonymous access). */
+  user?: User;
 }
 
 /** Go's path.Clean for an absolute path. */

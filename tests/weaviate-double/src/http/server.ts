@@ -10,6 +10,8 @@ import { CORS_HEADERS } from "./cors.js";
 import { Reply, frameworkError, jsonReply } from "./reply.js";
 import { DoubleRequest, cleanPath } from "./request.js";
 import { Router, methodNotAllowed, notFound } from "./router.js";
+import { User } from "../auth/rbac.js";
+import { keyUser } from "../auth/access.js";
 
 /** Request bodies above this are refused with 413 instead of being buffered. */
 export const MAX_BODY_BYTES = 32 * 1024 * 1024;
@@ -73,23 +75,25 @@ function acceptsJson(accept: string | undefined): boolean {
 const ANONYMOUS_401 =
   '{"code":401,"message": "anonymous access not enabled. Please authenticate through one of the available methods: [API-keys]" }';
 
-/** 401 answers of the authentication layer, or null when the request may pass. */
-function authenticate(req: DoubleRequest, apiKey: string | undefined): Reply | null {
+/** 401 answers of the authentication layer, or the user of the key (undefined for anonymous access). */
+function authenticate(req: DoubleRequest, ctx: DoubleContext): { denied: Reply } | { user?: User } {
   const header = req.headers["authorization"];
   const bearer = header?.startsWith("Bearer ") ? header.slice(7) : undefined;
   const token = bearer ?? req.query.get("access_token") ?? undefined;
-  if (apiKey === undefined) {
+  if (ctx.apiKey === undefined && !ctx.users) {
     if (token !== undefined) {
-      return frameworkError(
-        401,
-        "no authentication scheme is configured (API Key or OIDC), but an 'Authorization' header was provided. Please configure an auth scheme or remove the header for anonymous access",
-      );
+      return {
+        denied: frameworkError(
+          401,
+          "no authentication scheme is configured (API Key or OIDC), but an 'Authorization' header was provided. Please configure an auth scheme or remove the header for anonymous access",
+        ),
+      };
     }
-    return null;
+    return {};
   }
-  if (token === undefined) return { status: 401, headers: { "Content-Type": "text/plain; charset=utf-8" }, body: ANONYMOUS_401 };
-  if (token !== apiKey) return frameworkError(401, "unauthorized: invalid api key");
-  return null;
+  if (token === undefined) return { denied: { status: 401, headers: { "Content-Type": "text/plain; charset=utf-8" }, body: ANONYMOUS_401 } };
+  const user = keyUser(ctx, token);
+  return user ? { user } : { denied: frameworkError(401, "unauthorized: invalid api key") };
 }
 
 /** Runs the API layers for a request that is neither a control request nor answered by a fault. */
@@ -107,8 +111,9 @@ async function answer(parts: PipelineParts, req: DoubleRequest): Promise<{ reply
   if (match.kind === "not-found") return { reply: notFound(req.rawPath), cors: true };
   if (match.kind === "not-allowed") return { reply: methodNotAllowed(req.method, match.allowed), cors: true };
   if (!match.public) {
-    const denied = authenticate(req, ctx.apiKey);
-    if (denied) return { reply: denied, cors: true };
+    const auth = authenticate(req, ctx);
+    if ("denied" in auth) return { reply: auth.denied, cors: true };
+    req.user = auth.user;
   }
   if (req.body && req.body.length) {
     const raw = req.headers["content-type"];
