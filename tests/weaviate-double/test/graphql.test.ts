@@ -191,7 +191,7 @@ describe("GraphQL answers and request errors", () => {
     ['{ Get { Article(nearText: {concepts: ["a"], certainty: 0.7, distance: 0.2}) { title } } }', "nearText cannot provide both distance and certainty"],
     ['{ Get { Article(hybrid: {query: "x", alpha: 2}) { title } } }', "alpha should be between 0.0 and 1.0"],
     ['{ Get { Article(bm25: {query: "x"}, sort: [{path: ["title"]}]) { title } } }', "bm25 search is not compatible with sort"],
-    ["{ Get { Article(limit: 20000) { title } } }", "query maximum results exceeded: the total limit calculated from the provided offset '0' and limit '20000' exceeds the configured value for QUERY_MAXIMUM_RESULTS '10000'. If you've supplied a negative offset or limit, this may be an underflow error"],
+    ["{ Get { Article(limit: 20000) { title } } }", "explorer: list class: search: invalid pagination params: query maximum results exceeded: the total limit calculated from the provided offset '0' and limit '20000' exceeds the configured value for QUERY_MAXIMUM_RESULTS '10000'. If you've supplied a negative offset or limit, this may be an underflow error"],
     ['{ Get { Article(where: {operator: Equal, path: ["wordCount"], valueText: "x"}) { title } } }', `invalid 'where' filter: data type filter cannot use "valueText" on type "int", use "valueInt" instead`],
     ["{ Get { Note(nearVector: {vector: [0.9, 0.1]}) { text } } }", "vector search: vector lengths don't match: 2 vs 3"],
   ])("reports the resolver error of %j with the class set to null", async (query, message) => {

@@ -131,7 +131,8 @@ describe("refusals, all in the routes' error shape", () => {
     ["a reference among the returned properties", "Article", "bm25", { query: "x", returnProperties: ["author"] }, 400, /'author' is a reference property/],
     ["id among the metadata", "Article", "bm25", { query: "x", returnMetadata: ["id"] }, 422, /^returnMetadata\.0 in body should be one of/],
     ["a negative limit", "Article", "bm25", { query: "x", limit: -1 }, 400, "limit must not be negative, got -1"],
-    ["a limit above the maximum", "Article", "bm25", { query: "x", limit: 10001 }, 400, /^query maximum results exceeded/],
+    ["a limit above the maximum", "Article", "bm25", { query: "x", limit: 10001 }, 400, "limit must not exceed QUERY_MAXIMUM_RESULTS (10000), got 10001"],
+    ["an offset reaching past the maximum", "Article", "bm25", { query: "x", offset: 9995, limit: 10 }, 400, "offset + limit must not exceed QUERY_MAXIMUM_RESULTS (10000), got 10005"],
     ["a tenant that is not active", "Ticket", "bm25", { query: "x", tenant: "initech" }, 422, "explorer: get class: vector search: object search at index ticket: tenant not active: 'initech'"],
     ["a lower-case consistency level", "Article", "bm25", { query: "x", consistencyLevel: "one" }, 422, "consistencyLevel in body should be one of [ONE QUORUM ALL]"],
     ["a multi-tenant collection without tenant", "Ticket", "bm25", { query: "x" }, 422, "explorer: get class: vector search: object search at index ticket: class Ticket has multi-tenancy enabled, but request was without tenant"],
@@ -177,11 +178,11 @@ describe("POST /v1/aggregate/{collection}", () => {
 
   it.each([
     ["no body", undefined, 422, "body in body is required"],
-    ["a statistic", { returnMetrics: ["wordCount:mean"] }, 422, 'returnMetrics.0: only "count" is supported, got "wordCount:mean"'],
+    ["a statistic", { returnMetrics: ["wordCount:mean"] }, 422, 'unknown returnMetrics entry "wordCount:mean", expected "count"'],
     ["an aggregate over a search", { over: { bm25: {} } }, 422, "over is not yet supported"],
     ["a dotted groupBy", { groupBy: "author.name" }, 422, 'groupBy must be a property name, got "author.name"'],
     ["an unknown groupBy", { groupBy: "nope" }, 400, "no such prop with name 'nope' found in class 'Article' in the schema"],
-    ["a limit without groupBy", { limit: 3 }, 400, "limit needs groupBy: it is the largest number of groups"],
+    ["a limit without groupBy", { limit: 3 }, 400, "limit is the maximum number of groups and requires groupBy"],
   ])("refuses %s", async (_, body, status, message) => {
     expect(refused(await count("Article", body))).toEqual([status, err(message)]);
   });

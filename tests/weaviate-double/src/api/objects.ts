@@ -11,6 +11,7 @@ import { ObjectModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, frameworkError, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody, queryParam } from "../http/request.js";
 import { Router } from "../http/router.js";
+import { maxResultsMessage } from "../search/errors.js";
 import { compareForSort } from "../search/sort.js";
 
 /** Adds the REST "href" next to each beacon of the reference properties. */
@@ -82,16 +83,13 @@ function uuidPathParam(req: DoubleRequest): Parsed<string> {
   return { ok: true, value: id };
 }
 
-function maxResultsMessage(offset: number, limit: number, max: number): string {
-  return `query maximum results exceeded: the total limit calculated from the provided offset '${offset}' and limit '${limit}' exceeds the configured value for QUERY_MAXIMUM_RESULTS '${max}'. If you've supplied a negative offset or limit, this may be an underflow error`;
-}
-
 function uuidErrorText(text: string): string {
   const len = text.replace(/^urn:uuid:/, "").length;
   return [32, 36, 38].includes(len) ? "invalid UUID format" : `invalid UUID length: ${len}`;
 }
 
-function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string, orderRaw: string | undefined): Parsed<StoredObject[]> {
+/** Sorts a listing; `strictOrder` servers refuse an unknown order, current ones take it as ascending. */
+function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string, orderRaw: string | undefined, strictOrder: boolean): Parsed<StoredObject[]> {
   const paths = sortRaw.split(",").map((s) => s.trim());
   const orders = (orderRaw ?? "").split(",").map((s) => s.trim());
   for (const [i, path] of paths.entries()) {
@@ -103,7 +101,7 @@ function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string
       return { ok: false, reply: errorList(422, `sort parameter at position ${i}: no such prop with name '${path}' found in class '${state.def.class}' in the schema. Check your schema files for which properties in this class are available`) };
     }
     const o = orders[i];
-    if (o && o !== "asc" && o !== "desc") return { ok: false, reply: errorList(422, `sort parameter at position ${i}: invalid order '${o}', possible values: asc, desc`) };
+    if (strictOrder && o && o !== "asc" && o !== "desc") return { ok: false, reply: errorList(422, `sort parameter at position ${i}: invalid order '${o}', possible values: asc, desc`) };
   }
   const keys = paths.map((path, i) => ({ path, desc: orders[i] === "desc" }));
   return { ok: true, value: [...objects].sort((a, b) => compareForSort(state, a, b, keys)) };
@@ -148,7 +146,8 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     const cursorError = (m: string) => errorList(422, `msg:cursor api: invalid 'after' parameter code:400 err:${m}`);
     if (!className) return errorList(500, "list objects: after parameter not allowed, cursor must be specific to one class, set class query param");
     if (limitP.value === undefined) return cursorError("limit parameter must be set");
-    if (offsetP.value !== undefined) return cursorError("offset cannot be set with after and limit parameters");
+    // A cursor starts where "after" points; offset 0 says nothing more and is taken.
+    if (offsetP.value !== undefined && offsetP.value !== 0) return cursorError("offset cannot be set with after and limit parameters");
     if (sort !== undefined) return cursorError("sort cannot be set with after and limit parameters");
     if (after !== "" && !parseUuid(after)) return cursorError(`after parameter '${after}' is not a valid uuid: ${uuidErrorText(after)}`);
   }
@@ -175,7 +174,7 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     }
     let list = state.sorted(shard);
     if (sort !== undefined) {
-      const sorted = sortObjects(state, list, sort, queryParam(req, "order"));
+      const sorted = sortObjects(state, list, sort, queryParam(req, "order"), !ctx.profile.currentDefaults);
       if (!sorted.ok) return sorted.reply;
       list = sorted.value;
     }

@@ -52,8 +52,8 @@ export function aggregate(req: DoubleRequest, ctx: DoubleContext): Reply {
   const started = Date.now();
   const { body, state } = openRequest<AggregateBody>(req, ctx, AggregateModel, ["over", "objectLimit"]);
   const tenant = tenantOf(state, body.tenant);
-  (body.returnMetrics ?? []).forEach((metric, i) => {
-    if (metric !== "count") throw new Refusal(422, `returnMetrics.${i}: only "count" is supported, got "${metric}"`);
+  (body.returnMetrics ?? []).forEach((metric) => {
+    if (metric !== "count") throw new Refusal(422, `unknown returnMetrics entry "${metric}", expected "count"`);
   });
   const { groupBy, limit } = body;
   if (groupBy !== undefined) {
@@ -61,7 +61,7 @@ export function aggregate(req: DoubleRequest, ctx: DoubleContext): Reply {
     if (!(state.def.properties ?? []).some((p) => p.name === groupBy)) {
       throw new Refusal(400, `no such prop with name '${groupBy}' found in class '${state.def.class}' in the schema`);
     }
-  } else if (limit !== undefined) throw new Refusal(400, "limit needs groupBy: it is the largest number of groups");
+  } else if (limit !== undefined) throw new Refusal(400, "limit is the maximum number of groups and requires groupBy");
   if (limit !== undefined && limit <= 0) throw new Refusal(400, `limit must be above 0, got ${limit}`);
 
   let objects: StoredObject[];

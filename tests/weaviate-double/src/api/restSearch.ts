@@ -94,12 +94,9 @@ function checkPaging(ctx: DoubleContext, body: SearchBody): { limit: number; off
   if (limit < 0) refuse(400, `limit must not be negative, got ${limit}`);
   if (offset < 0) refuse(400, `offset must not be negative, got ${offset}`);
   const effective = limit === 0 ? ctx.defaultLimit : limit;
-  if (effective > ctx.maxResults || offset > ctx.maxResults || offset + effective > ctx.maxResults) {
-    refuse(
-      400,
-      `query maximum results exceeded: the total limit calculated from the provided offset '${offset}' and limit '${effective}' exceeds the configured value for QUERY_MAXIMUM_RESULTS '${ctx.maxResults}'`,
-    );
-  }
+  const max = ctx.maxResults;
+  if (limit > max) refuse(400, `limit must not exceed QUERY_MAXIMUM_RESULTS (${max}), got ${limit}`);
+  if (offset + effective > max) refuse(400, `offset + limit must not exceed QUERY_MAXIMUM_RESULTS (${max}), got ${offset + effective}`);
   return { limit: effective, offset };
 }
 

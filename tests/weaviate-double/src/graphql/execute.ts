@@ -7,7 +7,7 @@ import { NestedPropertyDef, isReferenceType } from "../db/schema.js";
 import { ClassState, StoredObject, vectorSpaces } from "../db/store.js";
 import { parseBeacon } from "../db/values.js";
 import { F32 } from "../json/encode.js";
-import { SearchError } from "../search/errors.js";
+import { SearchError, maxResultsMessage } from "../search/errors.js";
 import { WhereInput } from "../search/filter.js";
 import { Hit, SearchRequest, search } from "../search/engine.js";
 import { Document, Field, FragmentDefinition, OperationDefinition, SelectionSet, TypeRef, Value, typeRefText } from "./ast.js";
@@ -280,9 +280,7 @@ export class Executor {
     const limit = (args.limit as number | null | undefined) ?? this.ctx.graphqlDefaultLimit;
     const offset = (args.offset as number | null | undefined) ?? 0;
     if (offset + limit > this.ctx.maxResults) {
-      throw new ResolverError(
-        `query maximum results exceeded: the total limit calculated from the provided offset '${offset}' and limit '${limit}' exceeds the configured value for QUERY_MAXIMUM_RESULTS '${this.ctx.maxResults}'. If you've supplied a negative offset or limit, this may be an underflow error`,
-      );
+      throw new ResolverError(`explorer: list class: search: invalid pagination params: ${maxResultsMessage(offset, limit, this.ctx.maxResults)}`);
     }
     const req: SearchRequest = { limit: Math.max(0, limit), offset: Math.max(0, offset) };
     if (typeof args.autocut === "number") req.autocut = args.autocut;

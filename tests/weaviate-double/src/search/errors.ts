@@ -1,3 +1,8 @@
 // A search that cannot run: becomes a GraphQL resolver error (or a 4xx of a REST search).
 
 export class SearchError extends Error {}
+
+/** QUERY_MAXIMUM_RESULTS refusal of a listing whose offset and limit reach past the maximum. */
+export function maxResultsMessage(offset: number, limit: number, max: number): string {
+  return `query maximum results exceeded: the total limit calculated from the provided offset '${offset}' and limit '${limit}' exceeds the configured value for QUERY_MAXIMUM_RESULTS '${max}'. If you've supplied a negative offset or limit, this may be an underflow error`;
+}
