@@ -1,12 +1,14 @@
 // The command line of the double: parsing and the process around a running server.
 
 import { DEFAULT_PORT, startWeaviateDouble } from "./index.js";
+import { GenerateSpec, parseGenerate } from "./db/generate.js";
 import { ClassOrder } from "./profile/order.js";
 import { PROFILE_NAMES, ProfileName, REST_SEARCH_MODES, RestSearchMode } from "./profile/profile.js";
 
 const USAGE =
   "usage: weaviate-double [--port=N] [--seed=FILE] [--api-key=KEY] [--graphql=on|off] [--profile=1.39|1.28]\n" +
-  "         [--rest-search=on|near-text-only|off|absent] [--class-order=shuffled|stable] [--order-seed=N] [--users=FILE]";
+  "         [--rest-search=on|near-text-only|off|absent] [--class-order=shuffled|stable] [--order-seed=N] [--users=FILE]\n" +
+  "         [--generate=classes:N,objects:M[,properties:P]]";
 
 export interface CliOptions {
   port: number;
@@ -18,6 +20,7 @@ export interface CliOptions {
   classOrder?: ClassOrder;
   orderSeed?: number;
   users?: string;
+  generate?: GenerateSpec;
 }
 
 function oneOf<T extends string>(flag: string, value: string, allowed: readonly T[]): T {
@@ -57,6 +60,9 @@ export function parseArgs(argv: string[]): CliOptions | null {
       case "class-order":
         out.classOrder = oneOf(name, value, ["shuffled", "stable"] as const);
         break;
+      case "generate":
+        out.generate = parseGenerate(value);
+        break;
       case "users":
         if (value) out.users = value;
         break;
@@ -84,11 +90,18 @@ export async function runCli(argv: string[]): Promise<void> {
     process.exit(0);
   }
   let double;
+  const started = performance.now();
   try {
     double = await startWeaviateDouble(args);
   } catch (e) {
     console.error(`weaviate-double: ${(e as Error).message}`);
     process.exit(1);
+  }
+  if (args.generate) {
+    // On stderr: the ready line stays the first and only line of stdout.
+    const seconds = ((performance.now() - started) / 1000).toFixed(2);
+    const mib = Math.round(process.memoryUsage().rss / (1024 * 1024));
+    console.error(`weaviate-double: generated ${args.generate.classes} classes and ${args.generate.objects} objects in ${seconds} s; memory ${mib} MiB`);
   }
   console.log(`weaviate-double listening on ${double.url}`);
   let stopping = false;

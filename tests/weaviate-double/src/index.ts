@@ -12,7 +12,9 @@ import { addSchemaRoutes } from "./api/schema.js";
 import { addTenantRoutes } from "./api/tenants.js";
 import { DoubleContext } from "./context.js";
 import { FaultQueue, RequestLog, parseFault } from "./control.js";
+import { GenerateSpec, generate } from "./db/generate.js";
 import { SeedDocument, loadSeed, readSeedFile } from "./db/seed.js";
+import { Database } from "./db/store.js";
 import { isJsonObject, decodeJson } from "./json/decode.js";
 import { Reply, jsonReply } from "./http/reply.js";
 import { DoubleRequest } from "./http/request.js";
@@ -24,6 +26,7 @@ import { DEFAULT_PROFILE, PROFILES, ProfileName, REST_SEARCH_MODES, RestSearchMo
 export type { SeedDocument } from "./db/seed.js";
 export type { ProfileName, RestSearchMode } from "./profile/profile.js";
 export type { UsersDocument } from "./auth/rbac.js";
+export type { GenerateSpec } from "./db/generate.js";
 
 export const DEFAULT_SEED_PATH = fileURLToPath(new URL("../seed/default.json", import.meta.url));
 export const DEFAULT_PORT = 8083;
@@ -45,6 +48,8 @@ export interface WeaviateDoubleOptions {
   classOrder?: ClassOrder;
   /** Seed of the shuffled class order (same seed, same sequence of orders); default 1. */
   orderSeed?: number;
+  /** A generated data set instead of the seed: N classes and M objects spread over them. */
+  generate?: GenerateSpec;
   /** RBAC users: a users file path or its document; default: the seed's "users" member, else no RBAC. */
   users?: string | UsersDocument;
 }
@@ -88,13 +93,22 @@ export function defaultSeed(profile: ProfileName): SeedDocument {
 export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): Promise<WeaviateDouble> {
   const profile = PROFILES[options.profile ?? DEFAULT_PROFILE];
   if (!profile) throw new Error(`unknown profile ${JSON.stringify(options.profile)}`);
-  const seed: SeedDocument = typeof options.seed === "string" ? readSeedFile(options.seed) : options.seed ?? defaultSeed(profile.name);
+  const seed: SeedDocument = options.generate
+    ? {}
+    : typeof options.seed === "string"
+      ? readSeedFile(options.seed)
+      : (options.seed ?? defaultSeed(profile.name));
+  const load = (): Database => {
+    const db = loadSeed(seed, profile);
+    if (options.generate) generate(db, options.generate);
+    return db;
+  };
   const graphqlAtStart = options.graphql ?? true;
   const restSearchAtStart = options.restSearch ?? profile.restSearch;
   const usersDoc = options.users ?? (seed.users ? { users: seed.users } : undefined);
   const users = usersDoc === undefined ? undefined : typeof usersDoc === "string" ? readUsersFile(usersDoc) : parseUsers(usersDoc);
   const ctx: DoubleContext = {
-    db: loadSeed(seed, profile),
+    db: load(),
     profile,
     apiKey: options.apiKey || undefined,
     users,
@@ -124,7 +138,7 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
         faults.clear();
         return jsonReply(200, { pending: [] });
       case "POST /__double/reset":
-        ctx.db = loadSeed(seed, profile);
+        ctx.db = load();
         ctx.graphqlEnabled = graphqlAtStart;
         ctx.restSearch = restSearchAtStart;
         ctx.classOrder.restart();

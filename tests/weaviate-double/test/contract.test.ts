@@ -108,6 +108,20 @@ describe("command line", () => {
   );
 
   it(
+    "reports the time and memory of a generated data set on stderr, the ready line still alone on stdout",
+    async () => {
+      const port = await freePort();
+      const cli = startCli([`--port=${port}`, "--generate=classes:2,objects:10"]);
+      await cli.ready;
+      expect(cli.err()).toMatch(/^weaviate-double: generated 2 classes and 10 objects in \d+\.\d\d s; memory \d+ MiB\n$/);
+      expect(cli.out()).toBe(`weaviate-double listening on http://127.0.0.1:${port}\n`);
+      cli.signal("SIGTERM");
+      expect(await cli.exited).toBe(0);
+    },
+    CLI_TEST_MS,
+  );
+
+  it(
     "exits non-zero with a message when it cannot start",
     async () => {
       const cli = startCli(["--seed=/nonexistent/seed.json"]);
@@ -129,6 +143,7 @@ describe("command line", () => {
     [["--rest-search=maybe"], /--rest-search takes on, near-text-only, off, absent/],
     [["--class-order=random"], /--class-order takes shuffled, stable/],
     [["--order-seed=-3"], /--order-seed needs a whole number/],
+    [["--generate=classes:2"], /--generate needs both classes:N and objects:M/],
   ])("refuses the arguments %j", (args, message) => {
     expect(() => parseArgs(args)).toThrow(message);
   });
@@ -143,6 +158,12 @@ describe("command line", () => {
       restSearch: "near-text-only",
       classOrder: "stable",
       orderSeed: 7,
+    });
+    expect(parseArgs(["--generate=classes:10,objects:500", "--users=u.json"])).toEqual({
+      port: 8083,
+      graphql: true,
+      generate: { classes: 10, objects: 500, properties: undefined },
+      users: "u.json",
     });
     expect(parseArgs(["--help"])).toBeNull();
   });
