@@ -47,6 +47,7 @@ int main() {
     shell->serve_own_origin(
         [&assets](std::string_view path) { return resolve_asset(path, assets); });
     shell->add_start_script(bridge_start_script());
+    shell->add_bridge_script(bridge_relay_script());
     shell->on_call([&commands](std::string_view name, std::string args, auto reply) {
       commands.dispatch(name, std::move(args), std::move(reply));
     });

@@ -22,7 +22,8 @@ class ShellError : public std::runtime_error {
 
 // Answers one request to the host's own origin; gets the URL's path with query and fragment.
 using SchemeHandler = std::function<AssetResponse(std::string_view url_path)>;
-// Gets a call of the page (already checked to come from the host's own origin).
+// Gets a call of the page; the shell passes on only calls of the top-level document of the
+// host's own origin, made through the bridge script.
 using CallHandler = std::function<void(std::string_view command, std::string args_json,
                                        std::unique_ptr<CallReply>)>;
 
@@ -33,6 +34,9 @@ class Shell {
   virtual void serve_own_origin(SchemeHandler handler) = 0;
   // Runs `source` before any page script, in the top frame of pages of the own origin only.
   virtual void add_start_script(std::string source) = 0;
+  // Like add_start_script, but in the bridge's own script world, the only one that can post
+  // to the host's message handler; the page's scripts cannot reach into it.
+  virtual void add_bridge_script(std::string source) = 0;
   virtual void on_call(CallHandler handler) = 0;
   // Opens a window showing `settings.content` from the own origin; throws ShellError.
   virtual void open_window(const WindowSettings& settings, const WindowIcon& icon) = 0;

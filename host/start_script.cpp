@@ -1,34 +1,92 @@
 #include "start_script.h"
 
+#include <utility>
+
 namespace korvane::host {
+namespace {
+
+// Event names on the document: a call from the page's world, and its answer.
+constexpr std::string_view CALL_EVENT = "korvane-bridge-call";
+constexpr std::string_view ANSWER_EVENT = "korvane-bridge-answer";
+
+std::string fill(std::string script) {
+  const std::pair<std::string_view, std::string_view> values[] = {
+      {"@HANDLER@", MESSAGE_HANDLER}, {"@CALL@", CALL_EVENT}, {"@ANSWER@", ANSWER_EVENT}};
+  for (const auto& [placeholder, value] : values) {
+    for (std::size_t at = script.find(placeholder); at != std::string::npos;
+         at = script.find(placeholder, at + value.size())) {
+      script.replace(at, placeholder.size(), value);
+    }
+  }
+  return script;
+}
+
+}  // namespace
 
 // The handler answers every call with an envelope text, {"ok":true,"value":V} or
 // {"ok":false,"error":"text"}, so that a failed command rejects with the plain text
 // rather than an Error object. References are taken before any page script can replace them.
 std::string bridge_start_script() {
-  std::string script = R"JS((function () {
-  var handler = window.webkit.messageHandlers.@HANDLER@;
+  return fill(R"JS((function () {
+  var doc = document;
+  var dispatch = doc.dispatchEvent.bind(doc);
+  var CustomEventCtor = CustomEvent;
   var parse = JSON.parse;
-  var post = handler.postMessage.bind(handler);
+  var stringify = JSON.stringify;
   var PromiseCtor = Promise;
+  var calls = Object.create(null);
+  var lastId = 0;
+  doc.addEventListener("@ANSWER@", function (event) {
+    var answer;
+    try { answer = parse(event.detail); } catch (e) { return; }
+    var call = calls[answer.id];
+    if (call === undefined) return;
+    delete calls[answer.id];
+    if (answer.error !== undefined) { call.reject(answer.error); return; }
+    var envelope;
+    try { envelope = parse(answer.reply); } catch (e) { call.reject("invalid reply from the host"); return; }
+    if (envelope.ok) call.resolve(envelope.value);
+    else call.reject(envelope.error);
+  });
   function invoke(command, args) {
+    var name = String(command);
     return new PromiseCtor(function (resolve, reject) {
-      post({ command: String(command), args: args === undefined ? {} : args }).then(
-        function (reply) {
-          var envelope;
-          try { envelope = parse(reply); } catch (e) { reject("invalid reply from the host"); return; }
-          if (envelope.ok) resolve(envelope.value);
-          else reject(envelope.error);
-        },
-        function (error) { reject(String(error && error.message !== undefined ? error.message : error)); });
+      var json;
+      try { json = stringify(args === undefined ? {} : args); } catch (e) { json = undefined; }
+      if (json === undefined) { reject("the arguments of " + name + " are not JSON"); return; }
+      var id = ++lastId;
+      calls[id] = { resolve: resolve, reject: reject };
+      dispatch(new CustomEventCtor("@CALL@", { detail: stringify({ id: id, command: name, args: json }) }));
     });
   }
   window.__KORVANE_HOST__ = Object.freeze({ invoke: invoke });
 })();
-)JS";
-  const std::string placeholder = "@HANDLER@";
-  script.replace(script.find(placeholder), placeholder.size(), MESSAGE_HANDLER);
-  return script;
+)JS");
+}
+
+// Only strings cross between the worlds: the engine copies an event's detail into the
+// reading world, and text is what it copies faithfully.
+std::string bridge_relay_script() {
+  return fill(R"JS((function () {
+  var handler = window.webkit.messageHandlers.@HANDLER@;
+  function answer(id, outcome) {
+    outcome.id = id;
+    document.dispatchEvent(new CustomEvent("@ANSWER@", { detail: JSON.stringify(outcome) }));
+  }
+  document.addEventListener("@CALL@", function (event) {
+    var call;
+    try { call = JSON.parse(event.detail); } catch (e) { return; }
+    if (call === null || typeof call !== "object" || typeof call.id !== "number") return;
+    var args;
+    try { args = JSON.parse(call.args); } catch (e) { answer(call.id, { error: "the arguments are not JSON" }); return; }
+    handler.postMessage({ command: String(call.command), args: args }).then(
+      function (reply) { answer(call.id, { reply: reply }); },
+      function (error) {
+        answer(call.id, { error: String(error && error.message !== undefined ? error.message : error) });
+      });
+  });
+})();
+)JS");
 }
 
 }  // namespace korvane::host

@@ -1,42 +1,17 @@
 #include "gtk_call_reply.h"
 
-#include <memory>
 #include <string>
 #include <utility>
 
 #include "korvane/text/json_string.h"
 
 namespace korvane::host::gtk {
-namespace {
 
-// Everything the main thread needs to answer one call; released there as well, since
-// WebKit and JavaScriptCore objects belong to the main thread.
-struct PendingAnswer {
-  WebKitScriptMessageReply* reply;
-  JSCContext* context;
-  std::string envelope;
-};
-
-gboolean deliver(gpointer data) {
-  auto* answer = static_cast<PendingAnswer*>(data);
-  JSCValue* value = jsc_value_new_string(answer->context, answer->envelope.c_str());
-  webkit_script_message_reply_return_value(answer->reply, value);
-  g_object_unref(value);
-  return G_SOURCE_REMOVE;
-}
-
-void release(gpointer data) {
-  auto* answer = static_cast<PendingAnswer*>(data);
-  webkit_script_message_reply_unref(answer->reply);
-  g_object_unref(answer->context);
-  delete answer;
-}
-
-}  // namespace
-
-GtkCallReply::GtkCallReply(WebKitScriptMessageReply* reply, JSCContext* context)
+GtkCallReply::GtkCallReply(WebKitScriptMessageReply* reply, JSCContext* context,
+                           MainThreadDelivery delivery)
     : reply_(webkit_script_message_reply_ref(reply)),
-      context_(static_cast<JSCContext*>(g_object_ref(context))) {}
+      context_(static_cast<JSCContext*>(g_object_ref(context))),
+      delivery_(std::move(delivery)) {}
 
 GtkCallReply::~GtkCallReply() {
   // A command that ended without answering must not leave the page's promise pending.
@@ -53,10 +28,17 @@ void GtkCallReply::reject(std::string message) {
 
 void GtkCallReply::answer(std::string envelope) {
   if (reply_ == nullptr) return;
-  auto* pending = new PendingAnswer{std::exchange(reply_, nullptr), context_, std::move(envelope)};
-  context_ = nullptr;
-  // Runs at once when already on the main thread, otherwise from the main loop.
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver, pending, release);
+  // Plain pointers on purpose: WebKit and JavaScriptCore objects belong to the main thread,
+  // so they are answered and released there. An answer dropped at shutdown keeps its
+  // references for the rest of the process rather than release them on a worker.
+  delivery_.deliver([reply = std::exchange(reply_, nullptr),
+                     context = std::exchange(context_, nullptr), envelope = std::move(envelope)] {
+    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  });
 }
 
 }  // namespace korvane::host::gtk

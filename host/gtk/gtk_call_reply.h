@@ -4,13 +4,14 @@
 #include <webkit2/webkit2.h>
 
 #include "call_reply.h"
+#include "main_thread_delivery.h"
 
 namespace korvane::host::gtk {
 
 class GtkCallReply final : public CallReply {
  public:
-  // Takes references of its own to `reply` and `context`.
-  GtkCallReply(WebKitScriptMessageReply* reply, JSCContext* context);
+  // Takes references of its own to `reply` and `context`; called on the main thread.
+  GtkCallReply(WebKitScriptMessageReply* reply, JSCContext* context, MainThreadDelivery delivery);
   ~GtkCallReply() override;
   GtkCallReply(const GtkCallReply&) = delete;
   GtkCallReply& operator=(const GtkCallReply&) = delete;
@@ -23,6 +24,7 @@ class GtkCallReply final : public CallReply {
 
   WebKitScriptMessageReply* reply_;  // nullptr once answered
   JSCContext* context_;
+  MainThreadDelivery delivery_;
 };
 
 }  // namespace korvane::host::gtk

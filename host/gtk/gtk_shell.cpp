@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "automation.h"
+#include "context_menu_filter.h"
 #include "gobject_ptr.h"
 #include "gtk_call_reply.h"
+#include "main_thread_delivery.h"
 #include "origin.h"
+#include "response_headers.h"
 #include "start_script.h"
 
 namespace korvane::host::gtk {
@@ -36,6 +39,9 @@ class GtkShell final : public Shell {
   void add_start_script(std::string source) override {
     start_scripts_.push_back(std::move(source));
   }
+  void add_bridge_script(std::string source) override {
+    bridge_scripts_.push_back(std::move(source));
+  }
   void on_call(CallHandler handler) override { call_handler_ = std::move(handler); }
   void open_window(const WindowSettings& settings, const WindowIcon& icon) override;
   void run() override;
@@ -47,12 +53,19 @@ class GtkShell final : public Shell {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+  static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                  WebKitHitTestResult*, gpointer);
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+    webkit_download_cancel(download);  // the page asks for no download; none may start
+  }
   static void on_window_destroyed(GtkWidget*, gpointer state);
 
   GObjectPtr<WebKitWebContext> context_;
   SchemeHandler scheme_handler_;
   CallHandler call_handler_;
   std::vector<std::string> start_scripts_;
+  std::vector<std::string> bridge_scripts_;
+  MainThreadDelivery delivery_;
   int open_windows_ = 0;
 };
 
@@ -68,6 +81,7 @@ GtkShell::GtkShell() {
   // plain-http endpoints, which a secure origin would block as mixed content.
   webkit_security_manager_register_uri_scheme_as_cors_enabled(
       webkit_web_context_get_security_manager(context_.get()), std::string(OWN_SCHEME).c_str());
+  g_signal_connect(context_.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
 GtkShell::~GtkShell() = default;
@@ -108,7 +122,9 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self)
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   webkit_uri_scheme_response_set_content_type(answer.get(), response.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", response.content_type.c_str());
+  for (const ResponseHeader& header : response_headers(response)) {
+    soup_message_headers_append(headers, header.name.c_str(), header.value.c_str());
+  }
   webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
@@ -116,8 +132,10 @@ void GtkShell::on_scheme_request(WebKitURISchemeRequest* request, gpointer self)
 gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* message,
                               WebKitScriptMessageReply* reply, gpointer state) {
   auto* window = static_cast<WindowState*>(state);
-  auto answer = std::make_unique<GtkCallReply>(reply, jsc_value_get_context(message));
-  // The handler is reachable from any page the view shows; only the own origin may call.
+  auto answer = std::make_unique<GtkCallReply>(reply, jsc_value_get_context(message),
+                                               window->shell->delivery_);
+  // Only the bridge world can post here, and its script runs only in the top frame of own
+  // pages; the window's address is checked as well, in case that ever stops holding.
   const char* page = webkit_web_view_get_uri(window->view);
   if (page == nullptr || !is_own_origin(page)) {
     answer->reject("calls are accepted only from " + std::string(OWN_ORIGIN));
@@ -156,11 +174,18 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string_view uri =
       webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  // Links, redirects and scripts may move the view only within the own origin; empty
-  // frames the page makes itself stay allowed.
-  if (is_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc") return FALSE;
+  // Links, redirects and scripts may move the view only within the own origin. The page
+  // makes no frames: about:blank and about:srcdoc frames are refused, and own pages in a
+  // frame are kept out by the page's content-security policy.
+  if (is_own_origin(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
+}
+
+gboolean GtkShell::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                   WebKitHitTestResult*, gpointer) {
+  filter_context_menu(menu);
+  return webkit_context_menu_get_n_items(menu) == 0;  // TRUE: no menu at all
 }
 
 void GtkShell::on_window_destroyed(GtkWidget*, gpointer state) {
@@ -178,6 +203,14 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
     WebKitUserScript* script =
         webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+  }
+  const std::string world(BRIDGE_WORLD);
+  for (const std::string& source : bridge_scripts_) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world.c_str(), allow_list, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
   }
@@ -199,12 +232,13 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), state);
 
   const std::string handler(MESSAGE_HANDLER);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content.get(),
-                                                                         handler.c_str(), nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(
+      content.get(), handler.c_str(), world.c_str());
   g_signal_connect(content.get(), ("script-message-with-reply-received::" + handler).c_str(),
                    G_CALLBACK(on_message), state);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
 
   GtkWindow* gtk_window = GTK_WINDOW(window);
   gtk_window_set_title(gtk_window, std::string(settings.title).c_str());
@@ -245,7 +279,10 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
 }
 
 void GtkShell::run() {
-  if (open_windows_ > 0) gtk_main();
+  if (open_windows_ == 0) return;
+  gtk_main();
+  // Commands still running answer into a window that is gone: their results are dropped.
+  delivery_.loop_ended();
 }
 
 }  // namespace

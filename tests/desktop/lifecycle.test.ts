@@ -2,11 +2,13 @@
 // disk, a second instance, and the end of the process with its window.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createServer, type Server } from "node:http";
-import { mkdtempSync, readdirSync, rmSync, statSync } from "node:fs";
+import { createServer as createTcpServer, type Socket } from "node:net";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { AddressInfo } from "node:net";
 import { startDesktop, type Desktop } from "./support/desktop";
+import { automationBinary } from "./support/paths";
 import { isAlive, waitUntilGone } from "./support/processes";
 import { startSessionBus } from "./support/sessionBus";
 
@@ -17,6 +19,32 @@ function filesBelow(dir: string): string[] {
     const full = path.join(dir, name);
     return statSync(full).isDirectory() ? [full + "/", ...filesBelow(full)] : [full];
   });
+}
+
+/** An empty HOME for the program, and what the program left there. */
+function freshHome() {
+  const home = mkdtempSync(path.join(tmpdir(), "korvane-home-"));
+  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
+  for (const name of ["XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"]) delete env[name];
+  // dconf (the desktop settings store GTK reads the theme from) keeps a flag file of its own
+  // under ~/.cache/dconf when there is no runtime directory; that is GLib's, not the program's.
+  const left = (before: string[] = []) =>
+    filesBelow(home).filter(
+      (f) => !f.startsWith(path.join(home, ".cache/dconf")) && f !== path.join(home, ".cache/") && !before.includes(f),
+    );
+  return { home, env, left, remove: () => rmSync(home, { recursive: true, force: true }) };
+}
+
+async function closeAndWait(desktop: Desktop): Promise<void> {
+  const pid = desktop.programPid();
+  await desktop.session.closeWindow().catch(() => undefined);
+  if (pid !== undefined) await waitUntilGone(pid);
+}
+
+/** Polls `check` a bounded number of times, 100 ms apart, until it holds. */
+async function eventually(check: () => boolean, tries = 100): Promise<boolean> {
+  for (let i = 0; i < tries && !check(); i++) await sleep(100);
+  return check();
 }
 
 describe("navigation and windows", () => {
@@ -101,9 +129,7 @@ describe("navigation and windows", () => {
 
 describe("the program's life", () => {
   it("writes nothing under HOME (cookies, storage and caches stay in memory)", async () => {
-    const home = mkdtempSync(path.join(tmpdir(), "korvane-home-"));
-    const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
-    for (const name of ["XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"]) delete env[name];
+    const { env, left, remove } = freshHome();
     const desktop = await startDesktop({ env });
     try {
       const stored = await desktop.session.execute<string>(`
@@ -119,17 +145,44 @@ describe("the program's life", () => {
         return localStorage.getItem("k");
       `);
       expect(stored).toBe("v");
-      const pid = desktop.programPid();
-      await desktop.session.closeWindow().catch(() => undefined);
-      if (pid !== undefined) await waitUntilGone(pid);
+      await closeAndWait(desktop);
     } finally {
       await desktop.close();
     }
-    // dconf (the desktop settings store GTK reads the theme from) keeps a flag file of its own
-    // under ~/.cache/dconf when there is no runtime directory; that is GLib's, not the program's.
-    const left = filesBelow(home).filter((f) => !f.startsWith(path.join(home, ".cache/dconf")) && f !== path.join(home, ".cache/"));
-    rmSync(home, { recursive: true, force: true });
-    expect(left).toEqual([]);
+    const written = left();
+    remove();
+    expect(written).toEqual([]);
+  });
+
+  it("starts no download: links with a download attribute write nothing, to the download folder or elsewhere", async () => {
+    const { home, env, left, remove } = freshHome();
+    const downloads = path.join(home, "Downloads");
+    mkdirSync(downloads);
+    mkdirSync(path.join(home, ".config"));
+    writeFileSync(path.join(home, ".config/user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+    const before = filesBelow(home);
+    const desktop = await startDesktop({ env });
+    try {
+      const links = await desktop.session.execute<string[]>(`
+        const targets = [["/korvane-ui/favicon.svg", "icon.svg"], [URL.createObjectURL(new Blob(["text"])), "text.txt"]];
+        return targets.map(([href, name], i) => {
+          const a = document.createElement("a");
+          a.href = href; a.download = name; a.id = "download-" + i; a.textContent = name;
+          a.style.cssText = "position:fixed;top:" + (10 + 30 * i) + "px;left:10px;z-index:99999";
+          document.body.appendChild(a);
+          return a.id;
+        });
+      `);
+      for (const link of links) await desktop.session.click(await desktop.session.find(`#${link}`));
+      // A download would show up within moments; none may appear while the program runs.
+      expect(await eventually(() => left(before).length > 0, 30)).toBe(false);
+      await closeAndWait(desktop);
+    } finally {
+      await desktop.close();
+    }
+    const written = left(before);
+    remove();
+    expect(written).toEqual([]);
   });
 
   it("ends when its window is closed", async () => {
@@ -142,6 +195,43 @@ describe("the program's life", () => {
     } finally {
       await desktop.close();
     }
+  });
+
+  it("ends with status 0 and no critical message when closed while a command waits for its answer", async () => {
+    // A server that accepts and holds every connection, and answers only when told to.
+    const held: Socket[] = [];
+    const server = createTcpServer((socket) => held.push(socket));
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", () => resolve()));
+    const url = `http://127.0.0.1:${(server.address() as AddressInfo).port}/stalled`;
+    // The driver starts the program through a script that keeps its exit status and errors.
+    const dir = mkdtempSync(path.join(tmpdir(), "korvane-exit-"));
+    const launcher = path.join(dir, "launch");
+    writeFileSync(
+      launcher,
+      `#!/bin/sh\n"${realpathSync(automationBinary)}" "$@" 2>"${dir}/stderr"\necho $? >"${dir}/status"\n`,
+      { mode: 0o755 },
+    );
+    const desktop = await startDesktop({ launcher });
+    try {
+      await desktop.session.execute(
+        `window.__KORVANE_HOST__.invoke("native_http_fetch", { request: { url: arguments[0], method: "GET", headers: {} } });`,
+        url,
+      );
+      expect(await eventually(() => held.length > 0)).toBe(true);
+      await desktop.session.closeWindow().catch(() => undefined);
+      // The answer arrives while the program shuts down.
+      for (const socket of held) socket.end("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok");
+      expect(await eventually(() => existsSync(`${dir}/status`) && readFileSync(`${dir}/status`, "utf8") !== "", 150)).toBe(true);
+    } finally {
+      await desktop.close();
+      for (const socket of held) socket.destroy();
+      await new Promise((resolve) => server.close(resolve));
+    }
+    const status = readFileSync(`${dir}/status`, "utf8").trim();
+    const errors = readFileSync(`${dir}/stderr`, "utf8");
+    rmSync(dir, { recursive: true, force: true });
+    expect(status).toBe("0");
+    expect(errors).not.toMatch(/CRITICAL|ERROR|assertion/i);
   });
 
   it("starts a second, independent window and process while one runs, also with a session bus", async () => {

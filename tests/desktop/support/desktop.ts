@@ -19,6 +19,8 @@ export interface DesktopOptions {
   env?: NodeJS.ProcessEnv;
   /** Wait until the page has rendered into #root (default true). */
   waitForRender?: boolean;
+  /** What the driver starts instead of the program, e.g. a script that runs it and keeps its exit status. */
+  launcher?: string;
 }
 
 export function freePort(): Promise<number> {
@@ -85,7 +87,7 @@ export async function startDesktop(options: DesktopOptions = {}): Promise<Deskto
     const created = await command<{ sessionId: string }>(baseUrl, "POST", "/session", {
       capabilities: {
         alwaysMatch: {
-          "webkitgtk:browserOptions": { binary: automationBinary, args: ["--automation"] },
+          "webkitgtk:browserOptions": { binary: options.launcher ?? automationBinary, args: ["--automation"] },
         },
       },
     });

@@ -96,6 +96,11 @@ export class WebDriverSession {
     return this.call("GET", `/element/${elementId}/text`);
   }
 
+  /** Runs the next commands in the frame of the element `elementId`, or in the top frame for null. */
+  switchToFrame(elementId: string | null): Promise<null> {
+    return this.call("POST", "/frame", { id: elementId === null ? null : { [ELEMENT_KEY]: elementId } });
+  }
+
   windowRect(): Promise<WindowRect> {
     return this.call("GET", "/window/rect");
   }
