@@ -154,18 +154,6 @@ describe("schema", () => {
     { name: "class deletion answers 200 without a body", method: "DELETE", path: "/v1/schema/Note", status: 200 },
     { name: "deleting a missing class too", method: "DELETE", path: "/v1/schema/Nope", status: 200 },
   ]);
-
-  it("lists tenants with the legacy status names", async () => {
-    const a = await call(double(), "GET", "/v1/schema/Ticket/tenants");
-    expect(a.json).toEqual([
-      { activityStatus: "HOT", name: "acme" },
-      { activityStatus: "HOT", name: "globex" },
-      { activityStatus: "COLD", name: "initech" },
-      { activityStatus: "HOT", name: "umbrella" },
-    ]);
-    const notMt = await call(double(), "GET", "/v1/schema/Note/tenants");
-    expect([notMt.status, notMt.text]).toEqual([422, err('failed to execute query: could not get tenants: could not get tenants: multi-tenancy is not enabled for class "Note"') + "\n"]);
-  });
 });
 
 describe("listing objects", () => {

@@ -2,12 +2,12 @@
 // becomes null with an error carrying its path, as Weaviate's resolvers report it.
 
 import { DoubleContext } from "../context.js";
-import { WriteError, resolveTenant } from "../db/objects.js";
 import { NestedPropertyDef, isReferenceType } from "../db/schema.js";
 import { ClassState, StoredObject, vectorSpaces } from "../db/store.js";
 import { parseBeacon } from "../db/values.js";
 import { F32 } from "../json/encode.js";
 import { SearchError, maxResultsMessage } from "../search/errors.js";
+import { shardOf } from "./tenant.js";
 import { WhereInput } from "../search/filter.js";
 import { Hit, SearchRequest, search } from "../search/engine.js";
 import { Document, Field, FragmentDefinition, OperationDefinition, SelectionSet, TypeRef, Value, typeRefText } from "./ast.js";
@@ -256,27 +256,9 @@ export class Executor {
     return out;
   }
 
-  /** The shard of a query; a tenant refusal is wrapped as the search road that meets it wraps it. */
-  private tenantOf(state: ClassState, args: Record<string, unknown>, road: "get" | "aggregate"): string {
-    try {
-      return resolveTenant(state, (args.tenant as string | null | undefined) ?? undefined);
-    } catch (e) {
-      if (!(e instanceof WriteError)) throw e;
-      if (road === "aggregate") throw new ResolverError(e.message);
-      const index = state.def.class.toLowerCase();
-      const prefix =
-        args.nearText || args.nearVector || args.nearObject
-          ? `explorer: get class: vector search: object vector search at index ${index}`
-          : args.bm25 || args.hybrid
-            ? `explorer: get class: vector search: object search at index ${index}`
-            : `explorer: list class: search: object search at index ${index}`;
-      throw new ResolverError(`${prefix}: ${e.message}`);
-    }
-  }
-
   private getClass(state: ClassState, fields: Field[], args: Record<string, unknown>): unknown[] {
     if (args.groupBy || args.group) throw new ResolverError("grouping (group, groupBy) is not supported by the weaviate-double");
-    const tenant = this.tenantOf(state, args, "get");
+    const tenant = shardOf(state, args, "get");
     const limit = (args.limit as number | null | undefined) ?? this.ctx.graphqlDefaultLimit;
     const offset = (args.offset as number | null | undefined) ?? 0;
     if (offset + limit > this.ctx.maxResults) {
@@ -416,7 +398,7 @@ export class Executor {
   }
 
   private aggregateClass(state: ClassState, fields: Field[], args: Record<string, unknown>): unknown[] {
-    const tenant = this.tenantOf(state, args, "aggregate");
+    const tenant = shardOf(state, args, "aggregate");
     const hits = search(this.ctx.db, state, tenant, { limit: Number.MAX_SAFE_INTEGER, offset: 0, where: args.where as WhereInput | undefined });
     const groupBy = args.groupBy as string[] | undefined;
     const groups: Array<{ path?: string[]; value?: string; objects: StoredObject[] }> = [];
