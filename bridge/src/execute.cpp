@@ -1,6 +1,7 @@
 #include "execute.h"
 
 #include <curl/curl.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <bit>
@@ -42,8 +43,10 @@ using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, CurlDeleter>;
 
 bool curl_ready() {
-  // A plain bool: calls still running while the process exits may read it.
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  // Calls may still run while the process exits: a plain bool, and OpenSSL (libcurl's TLS)
+  // told not to free its global state at exit under them.
+  static const bool ready = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1 &&
+                            curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   return ready;
 }
 
@@ -243,8 +246,9 @@ bool configure_call(CURL* handle, Transfer& transfer, const WaitLimits& limits,
   return ok;
 }
 
-// What one hop sends: its URL, proxy, credentials, headers, method and body.
-bool configure_hop(CURL* handle, const NativeHttpRequest& request, const RequestUrl& url,
+// What one hop sends: its URL, proxy, credentials (those of the call's first URL), headers,
+// method and body.
+bool configure_hop(CURL* handle, const NativeHttpRequest& request, const RequestUrl& first,
                    const std::string& href, const std::optional<std::string>& proxy, const Hop& hop,
                    curl_slist* headers) {
   bool ok = true;
@@ -257,10 +261,10 @@ bool configure_hop(CURL* handle, const NativeHttpRequest& request, const Request
   set(CURLOPT_HTTPHEADER, headers);
 
   const char* no_text = nullptr;
-  bool credentials = hop.send_user_credentials && url.username;
+  bool credentials = hop.send_user_credentials && first.username;
   set(CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-  set(CURLOPT_USERNAME, credentials ? url.username->c_str() : no_text);
-  set(CURLOPT_PASSWORD, credentials && url.password ? url.password->c_str() : no_text);
+  set(CURLOPT_USERNAME, credentials ? first.username->c_str() : no_text);
+  set(CURLOPT_PASSWORD, credentials && first.password ? first.password->c_str() : no_text);
 
   // Back to a plain GET first, so that nothing of the previous hop's method stays.
   const std::string name(method_name(hop.method));
@@ -316,7 +320,7 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
     const std::string current_href = current.href();
     SlistPtr headers = header_list(hop.headers);
     auto proxy = select_proxy(current.scheme, current.host, env);
-    if (!configure_hop(handle.get(), request, current, current_href, proxy, hop, headers.get()))
+    if (!configure_hop(handle.get(), request, url, current_href, proxy, hop, headers.get()))
       return failure(kSetupFailed);
     // Through a proxy the connected address is the proxy's: judge the hop by its host name
     // (an IP literal or "localhost"; other names count as public).

@@ -121,11 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CrossOriginCredentials, BasicCredentialsFromTheUrlStayWithTheirOrigin) {
   if (test_ca_dir().empty()) GTEST_SKIP() << "the build's test root came without a key";
   TestServer second(redirecting(200, ""), loopback_certificate());
-  TestServer first(redirecting(302, second.url("/landing")), loopback_certificate());
-  std::string url = "https://user:pass@127.0.0.1:" + std::to_string(first.port()) + "/go";
+  std::string away = second.url("/landing");
+  // "/start" moves within the origin, "/go" away from it.
+  TestServer first(
+      [away](const RecordedRequest& request) {
+        std::string location = request.target == "/start" ? "/go" : away;
+        return respond(302, "", {{"Location", location}}, "Found");
+      },
+      loopback_certificate());
+  std::string url = "https://user:pass@127.0.0.1:" + std::to_string(first.port()) + "/start";
   expect_success(fetch(url), 200);
-  ASSERT_EQ(first.requests().size(), 1U);
-  EXPECT_EQ(first.requests()[0].value("authorization"), "Basic dXNlcjpwYXNz");
+  ASSERT_EQ(first.requests().size(), 2U);
+  for (const RecordedRequest& seen : first.requests()) {
+    EXPECT_EQ(seen.value("authorization"), "Basic dXNlcjpwYXNz") << seen.target;
+  }
   ASSERT_EQ(second.requests().size(), 1U);
   EXPECT_FALSE(second.requests()[0].value("authorization").has_value());
 }
