@@ -11,12 +11,12 @@ namespace korvane::host {
 
 // Allows everything the page does (module scripts and their dynamic imports from its own
 // origin, inline style attributes, data: images, fetches anywhere) and nothing it does not:
-// no frames, plugins, forms or base URL. frame-ancestors is honoured in a header only; it
-// keeps the page out of frames even where frame-src would not.
+// no frames, plugins, forms or base URL. frame-ancestors is left out: WebKitGTK 2.50 does not
+// apply it to answers of a custom scheme, so keeping the page out of frames is the shell's job.
 inline constexpr std::string_view PAGE_CONTENT_SECURITY_POLICY =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' data:; connect-src * data: blob:; object-src 'none'; frame-src 'none'; "
-    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
+    "base-uri 'none'; form-action 'none'";
 
 struct ResponseHeader {
   std::string name;

@@ -169,14 +169,24 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
     webkit_policy_decision_ignore(decision);  // the host opens no other window
     return TRUE;
   }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The page makes no frames: a document for any frame but the top one is refused, own
+    // pages included, whatever the page's policy says.
+    if (webkit_response_policy_decision_is_main_frame_main_resource(
+            WEBKIT_RESPONSE_POLICY_DECISION(decision))) {
+      return FALSE;
+    }
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
       WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const std::string_view uri =
       webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   // Links, redirects and scripts may move the view only within the own origin. The page
-  // makes no frames: about:blank and about:srcdoc frames are refused, and own pages in a
-  // frame are kept out by the page's content-security policy.
+  // makes no frames: about:blank and about:srcdoc are refused here, and own pages in a frame
+  // by the page's content-security policy and again at their response.
   if (is_own_origin(uri)) return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;

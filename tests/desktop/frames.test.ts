@@ -1,12 +1,15 @@
 // The page makes no frames, so none may load, and none may reach the host's message handler:
 // only the top-level document of the own origin calls the host.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { createServer, type Server } from "node:http";
+import { readdirSync } from "node:fs";
+import type { AddressInfo } from "node:net";
 import { startDesktop, type Desktop } from "./support/desktop";
+import { webDist } from "./support/paths";
 
 const POLICY =
   "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; " +
-  "connect-src * data: blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'; " +
-  "frame-ancestors 'none'";
+  "connect-src * data: blob:; object-src 'none'; frame-src 'none'; base-uri 'none'; form-action 'none'";
 
 // What a script inside a frame can reach: the bridge object, and the message handler itself.
 const PROBE = `
@@ -81,5 +84,52 @@ describe("frames", () => {
       return policies;
     `);
     expect(policies).toEqual([POLICY, POLICY, POLICY]);
+  });
+
+  it("lets the page do all it does under that policy: module imports, images, inline styles, fetches", async () => {
+    const server: Server = createServer((_request, response) => {
+      response.writeHead(200, { "Content-Type": "text/plain", "Access-Control-Allow-Origin": "*" });
+      response.end("reached");
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", () => resolve()));
+    const loopback = `http://127.0.0.1:${(server.address() as AddressInfo).port}/`;
+    // Every script chunk of the build: the view, the tabs' code and the host interface module.
+    const chunks = readdirSync(`${webDist}/assets`).filter((f) => f.endsWith(".js")).map((f) => `/korvane-ui/assets/${f}`);
+    try {
+      const outcome = await desktop.session.execute<Record<string, unknown>>(`
+        const [chunks, loopback] = arguments;
+        const refused = [];
+        document.addEventListener("securitypolicyviolation", (e) => refused.push(e.violatedDirective + " " + e.blockedURI));
+        const imported = [];
+        for (const chunk of chunks) {
+          try { await import(chunk); imported.push("ok"); } catch (error) { imported.push(chunk + ": " + error); }
+        }
+        const images = [];
+        for (const src of ["korvane-db-logo.svg", "data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/%3E"]) {
+          const img = new Image();
+          images.push(await new Promise((resolve) => { img.onload = () => resolve("loaded"); img.onerror = () => resolve("refused"); img.src = src; }));
+        }
+        const styled = document.createElement("div");
+        styled.setAttribute("style", "width: 37px");
+        document.body.appendChild(styled);
+        const width = getComputedStyle(styled).width;
+        styled.remove();
+        const fetched = [];
+        for (const address of [loopback, "data:text/plain,reached", URL.createObjectURL(new Blob(["reached"]))]) {
+          try { fetched.push(await (await fetch(address)).text()); } catch (error) { fetched.push(String(error)); }
+        }
+        await new Promise((resolve) => setTimeout(resolve, 0));  // violation events are queued
+        return { imported: imported.filter((r) => r !== "ok"), images, width, fetched, refused };
+      `, chunks, loopback);
+      expect(outcome).toEqual({
+        imported: [],
+        images: ["loaded", "loaded"],
+        width: "37px",
+        fetched: ["reached", "reached", "reached"],
+        refused: [],
+      });
+    } finally {
+      await new Promise((resolve) => server.close(resolve));
+    }
   });
 });
