@@ -141,7 +141,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
       if (announced > 0) body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
     }
-    // Powers of two up to kMaxBody: the old and the new buffer together stay within it.
+    // Capacities in powers of two up to kMaxBody: when the buffer moves, the old one is half
+    // the new one, which is written only as far as the old one was full.
     if (body.size() + length > body.capacity()) body.reserve(std::bit_ceil(body.size() + length));
     body.append(data, length);
   } catch (...) {
