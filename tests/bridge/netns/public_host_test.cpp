@@ -6,6 +6,7 @@
 #include "support/fetch.h"
 #include "support/test_certificates.h"
 #include "support/test_server.h"
+#include "support/tinyproxy.h"
 
 namespace korvane::bridge::testing {
 namespace {
@@ -18,6 +19,7 @@ struct HostCase {
   const char* name;
   bool https;
   const char* target_host;
+  bool via_proxy;  // then the connected address is the proxy's, and the host name decides
   bool followed;
 };
 
@@ -38,6 +40,11 @@ TEST_P(FromPublicHost, NeverRedirectsIntoThisMachine) {
       },
       tls_for(kPublic), kPublic);
 
+  std::optional<Tinyproxy> proxy;
+  if (c.via_proxy) proxy.emplace();
+  std::optional<std::string> proxy_url;
+  if (proxy) proxy_url = proxy->url();
+  ScopedEnv env({{"HTTPS_PROXY", proxy_url}, {"HTTP_PROXY", proxy_url}});
   Answer answer = fetch(start.url("/go"));
   if (c.followed) {
     expect_success(answer, 200);
@@ -47,14 +54,20 @@ TEST_P(FromPublicHost, NeverRedirectsIntoThisMachine) {
     expect_failure(answer, "following a redirect failed", start.url("/go"));
     EXPECT_TRUE(target.requests().empty()) << "the connection is made, no request is sent on it";
   }
+  if (proxy) {
+    EXPECT_NE(proxy->log().find(kPublic), std::string::npos) << "went through the proxy";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FromPublicHost,
-    ::testing::Values(HostCase{"SecureToLoopback", true, kLoopback, false},
-                      HostCase{"PlainToLoopback", false, kLoopback, false},
-                      HostCase{"SecureToOtherPublic", true, kOtherPublic, true},
-                      HostCase{"PlainToOtherPublic", false, kOtherPublic, true}),
+    ::testing::Values(HostCase{"SecureToLoopback", true, kLoopback, false, false},
+                      HostCase{"PlainToLoopback", false, kLoopback, false, false},
+                      HostCase{"SecureToLoopbackViaProxy", true, kLoopback, true, false},
+                      HostCase{"PlainToLoopbackViaProxy", false, kLoopback, true, false},
+                      HostCase{"SecureToOtherPublic", true, kOtherPublic, false, true},
+                      HostCase{"PlainToOtherPublic", false, kOtherPublic, false, true},
+                      HostCase{"SecureToOtherPublicViaProxy", true, kOtherPublic, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
