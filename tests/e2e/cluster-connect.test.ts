@@ -26,7 +26,8 @@ describe("cluster mode", () => {
       headers: { authorization: "Bearer " + CLUSTER_KEY },
       signal: AbortSignal.timeout(10_000),
     });
-    const names = ((await schema.json()) as { classes: { class: string }[] }).classes.map((cls) => cls.class);
+    // The page lists the classes by name, whatever the server's order.
+    const names = ((await schema.json()) as { classes: { class: string }[] }).classes.map((cls) => cls.class).sort();
     expect(await classNames(page)).toStrictEqual(names);
     expect(await page.textContent(sel.breadcrumb)).toBe(`${CLUSTER_HOST} / weaviate / ${names[0]}`);
   });

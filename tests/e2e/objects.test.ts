@@ -43,7 +43,10 @@ async function requestsTo(method: string, pathPrefix: string): Promise<LoggedReq
 }
 
 async function graphqlQueries(): Promise<string[]> {
-  return (await requestsTo("POST", "/v1/graphql")).map((r) => (JSON.parse(r.body!) as { query: string }).query);
+  // Without the count each listing asks for.
+  return (await requestsTo("POST", "/v1/graphql"))
+    .map((r) => (JSON.parse(r.body!) as { query: string }).query)
+    .filter((query) => !query.startsWith("{ Aggregate"));
 }
 
 // Does what starts a listing or a search, and waits until the page has sent it and is idle again.

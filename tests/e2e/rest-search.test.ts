@@ -36,8 +36,11 @@ const console_ = {
 // The test's own requests to the double are left out of what the page is said to send.
 const PROBE = "x-rest-search-test-probe";
 
+// The count each listing asks for, by GraphQL or REST.
+const isCount = (r: LoggedRequest) => r.path.startsWith("/v1/aggregate/") || (r.body ?? "").startsWith('{"query":"{ Aggregate');
+
 async function pageRequests(): Promise<LoggedRequest[]> {
-  return (await rig.double.requests()).filter((r) => r.headers[PROBE] === undefined && r.method !== "OPTIONS");
+  return (await rig.double.requests()).filter((r) => r.headers[PROBE] === undefined && r.method !== "OPTIONS" && !isCount(r));
 }
 
 // "POST /v1/graphql", "POST /v1/search/Article/bm25", ... in the order sent.
@@ -308,7 +311,7 @@ describe("on a cloud cluster created without GraphQL", () => {
     await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
     await searchFor(page, "Semantic", "rockets", "/v1/search/Article/near-text");
 
-    const sent = (await cloud.double.requests()).filter((r) => r.method === "POST");
+    const sent = (await cloud.double.requests()).filter((r) => r.method === "POST" && !isCount(r));
     expect(sent.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/search/Article/near-text"]);
     for (const request of sent) {
       expect(request.headers.authorization).toBe("Bearer " + CLUSTER_KEY);

@@ -68,7 +68,8 @@ describe("connecting to a local Weaviate", () => {
     const page = await rig.openWorkbench();
     await connectToDouble(page);
     const requests = await rig.double.requests();
-    const seed = await seedClasses();
+    // By name, whatever the server's order.
+    const seed = (await seedClasses()).sort((a, b) => (a.class < b.class ? -1 : 1));
     const names = seed.map((cls) => cls.class);
     const total = seed.reduce((sum, cls) => sum + (cls.properties?.length ?? 0), 0);
 
@@ -317,7 +318,7 @@ describe("the schema panels", () => {
           { name: "flags", dataType: ["text", "text[]"], tokenization: "word", indexFilterable: false, indexSearchable: true, description: "both" },
         ],
       },
-      { class: "Bare", vectorizer: "text2vec-openai", vectorIndexType: "hnsw", description: "no properties" },
+      { class: "Plain", vectorizer: "text2vec-openai", vectorIndexType: "hnsw", description: "no properties" },
     ],
   };
 
@@ -336,6 +337,7 @@ describe("the schema panels", () => {
   it("shows the defaults for missing settings, factor 0, and a property without dataType", async () => {
     const page = await openOdd();
     await tab(page, "schema").click();
+    await page.locator(`${sel.content} .summary-grid`).waitFor();
     expect(await page.locator(".summary-grid article").allInnerTexts()).toStrictEqual([
       "Vectorizer\nnone",
       "Vector index\ndefault",
@@ -367,7 +369,7 @@ describe("the schema panels", () => {
     const texts = (await cards.locator("header").allInnerTexts()).map((text) => text.replace(/\n+/g, "\n"));
     expect(texts).toStrictEqual([
       "Odd\nNo description\nno vectorizer\ndefault index\n3 fields\nOpen",
-      "Bare\nno properties\ntext2vec-openai\nhnsw\n0 fields\nOpen",
+      "Plain\nno properties\ntext2vec-openai\nhnsw\n0 fields\nOpen",
     ]);
     expect(await cards.nth(0).locator("p.empty-state").count()).toBe(0);
     expect(await cards.nth(1).locator("p.empty-state").textContent()).toBe("No properties.");

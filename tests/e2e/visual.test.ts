@@ -350,6 +350,7 @@ describe("narrow windows", () => {
     const page = await openAt(1280);
     await connectToDouble(page);
     await tab(page, "graphql").click();
+    await page.locator(".query-grid").waitFor();
     const title = ".query-grid .panel-title button";
     await expectStyles(page, [
       [".query-grid", "columns", "2 equal"],

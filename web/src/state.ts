@@ -15,10 +15,18 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   schema: null,
   selectedClassName: "",
   activeTab: "overview",
+  tabCode: {},
   objects: [],
   objectsLoading: false,
   objectsError: "",
   resultLimit: 10,
+  pageCursors: [],
+  pageHasNext: false,
+  objectCount: null,
+  tenants: null,
+  tenantsError: "",
+  tenant: "",
+  targetVector: "",
   searchMode: "browse",
   searchText: "",
   certainty: 0.7,
@@ -42,6 +50,13 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   pendingDeleteId: null,
   deleting: false,
 });
+
+export const STATE_KEYS = Object.keys(INITIAL_STATE) as readonly (keyof WorkbenchState)[];
+
+// setObjects for objects: the name of a state variable's setter in WorkbenchSetters.
+export function setterNameOf(key: keyof WorkbenchState): string {
+  return "set" + key[0].toUpperCase() + key.slice(1);
+}
 
 // All derived values at once, without memoisation (WorkbenchApp memoises each on its own inputs).
 export function deriveAll(state: WorkbenchState): WorkbenchDerived {

@@ -19,6 +19,8 @@ export interface ClassRecord {
   vectorizer?: string;
   vectorIndexType?: string;
   replicationConfig?: { factor?: number; [member: string]: unknown } | null;
+  vectorConfig?: unknown;
+  multiTenancyConfig?: unknown;
   properties?: PropertyRecord[] | null;
   [member: string]: unknown;
 }
@@ -35,6 +37,12 @@ export interface ObjectRecord {
   properties?: JsonObject | null;
   _additional?: { id?: string; distance?: number; [member: string]: unknown };
   [member: string]: unknown;
+}
+
+// A tenant as the workbench shows it: its state in today's words (ACTIVE, INACTIVE, OFFLOADED, ...).
+export interface TenantRecord {
+  name: string;
+  state: string;
 }
 
 export interface InsertResult {

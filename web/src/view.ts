@@ -11,8 +11,10 @@ import type {
   SchemaDocument,
   SearchMode,
   TabId,
+  TenantRecord,
 } from "./types";
 import type { WorkbenchFetch } from "./transport/workbenchFetch";
+import type { LazyTabId, TabCode, TabCodeStates } from "./tabCode";
 // Each tab's actions module declares its own interface; they meet here.
 import type { ObjectsActions } from "./actions/objects";
 import type { InsertActions } from "./actions/insert";
@@ -30,10 +32,25 @@ export interface WorkbenchState {
   schema: SchemaDocument | null;
   selectedClassName: string;
   activeTab: TabId;
+  tabCode: TabCodeStates;
   objects: readonly ObjectRecord[];
   objectsLoading: boolean;
   objectsError: string;
   resultLimit: number;
+  // The cursors of the browsed pages, the shown page's last (see logic/objectPages.ts); none when the
+  // cards are not a page of the listing (a search, or nothing listed yet).
+  pageCursors: readonly string[];
+  // The shown page was full, so there may be a page after it.
+  pageHasNext: boolean;
+  // Objects in the current class (and tenant); null when unknown.
+  objectCount: number | null;
+  // The tenants of a multi-tenant current class, sorted; null for any other class or before they load.
+  tenants: readonly TenantRecord[] | null;
+  tenantsError: string;
+  // The chosen tenant; "" when there is none.
+  tenant: string;
+  // The named vector semantic and hybrid searches target; "" for none.
+  targetVector: string;
   searchMode: SearchMode;
   searchText: string;
   certainty: number;
@@ -85,7 +102,11 @@ export interface ActionContext {
   set: WorkbenchSetters;
   fetch: WorkbenchFetch;
   isDesktopHost(): boolean;
+  // Imports the chunk of a tab's code (see tabCode.ts).
+  importTab(tab: LazyTabId): Promise<TabCode>;
   actions(): WorkbenchActions;
+  // A tab's actions exist once its chunk has arrived; its panel is drawn only after that.
+  addActions(more: Partial<WorkbenchActions>): void;
 }
 
 export type WorkbenchActions = ConnectionActions & NavigationActions & ObjectsActions & InsertActions & GraphqlActions;

@@ -1,22 +1,19 @@
 // Puts the actions modules together. Each module gets the same context and can reach the others'
-// actions through ctx.actions() (for example Objects' loadObjects from the tab bar).
+// actions through ctx.actions() (for example Objects' loadObjects from the tab bar). The actions of a
+// tab's own panel come with the tab's chunk and join through ctx.addActions when it arrives.
 import type { ActionContext, WorkbenchActions } from "../view";
+import type { TabCode } from "../tabCode";
 import { createConnectionActions } from "./connection";
 import { createNavigationActions } from "./navigation";
-import { createObjectsActions } from "./objects";
-import { createInsertActions } from "./insert";
-import { createGraphqlActions } from "./graphql";
 
-export function createWorkbenchActions(context: Omit<ActionContext, "actions">): WorkbenchActions {
+// `loaded`: tabs whose code is already here (the unit tests' workbench has every tab at once).
+export function createWorkbenchActions(
+  context: Omit<ActionContext, "actions" | "addActions">,
+  loaded: readonly TabCode[] = [],
+): WorkbenchActions {
   const all = {} as WorkbenchActions;
-  const ctx: ActionContext = { ...context, actions: () => all };
-  Object.assign(
-    all,
-    createConnectionActions(ctx),
-    createNavigationActions(ctx),
-    createObjectsActions(ctx),
-    createInsertActions(ctx),
-    createGraphqlActions(ctx),
-  );
+  const ctx: ActionContext = { ...context, actions: () => all, addActions: (more) => Object.assign(all, more) };
+  Object.assign(all, createConnectionActions(ctx), createNavigationActions(ctx));
+  for (const code of loaded) if (code.createActions) ctx.addActions(code.createActions(ctx));
   return all;
 }

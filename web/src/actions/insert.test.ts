@@ -168,7 +168,8 @@ describe("submitInsert: outcomes", () => {
     await Promise.resolve().then(() => new Promise((resolve) => setTimeout(resolve, 0)));
     expect(workbench.state).toMatchObject({
       schema: created,
-      selectedClassName: "Doc",
+      // The first class by name, not by the server's order.
+      selectedClassName: "Article",
       activeTab: "overview",
       insertMode: "schema",
       insertResult: null,

@@ -3,6 +3,7 @@ import type { ConnectionType, TabId } from "../types";
 import type { ActionContext } from "../view";
 import { CLOUD_DOMAIN_SUFFIX, DEFAULT_ENDPOINT } from "../settings";
 import { isTabEnabled } from "../logic/tabs";
+import { isLazyTab, type LazyTabId, type TabCode } from "../tabCode";
 
 export interface NavigationActions {
   chooseConnectionType(type: ConnectionType): void;
@@ -13,6 +14,42 @@ export interface NavigationActions {
 
 export function createNavigationActions(ctx: ActionContext): NavigationActions {
   const { set } = ctx;
+  // One import per tab at a time; a failed one is forgotten, so that opening the tab again retries.
+  const loads = new Map<LazyTabId, Promise<TabCode | undefined>>();
+
+  function loadTabCode(tab: LazyTabId): Promise<TabCode | undefined> {
+    let load = loads.get(tab);
+    if (load === undefined) {
+      const settle = (state: TabCode | "failed") => set.setTabCode((states) => ({ ...states, [tab]: state }));
+      set.setTabCode((states) => ({ ...states, [tab]: "loading" }));
+      load = ctx.importTab(tab).then(
+        (code) => {
+          if (code.createActions) ctx.addActions(code.createActions(ctx));
+          settle(code);
+          return code;
+        },
+        () => {
+          loads.delete(tab);
+          settle("failed");
+          return undefined;
+        },
+      );
+      loads.set(tab, load);
+    }
+    return load;
+  }
+
+  // Shows a tab; `then` runs once its code is there: at once when it already is.
+  function showTab(tab: TabId, then?: () => void): void {
+    set.setActiveTab(tab);
+    if (!isLazyTab(tab) || typeof ctx.get().tabCode[tab] === "object") {
+      then?.();
+      return;
+    }
+    void loadTabCode(tab).then((code) => {
+      if (code !== undefined) then?.();
+    });
+  }
 
   // Neither choice sends a request or drops the loaded schema.
   function chooseConnectionType(type: ConnectionType): void {
@@ -29,7 +66,7 @@ export function createNavigationActions(ctx: ActionContext): NavigationActions {
     set.setSelectedClassName(name);
     const cls = classes.find((candidate) => candidate.class === name);
     if (cls) ctx.actions().resetClassWorkspace(cls);
-    if (openSchema || activeTab === "overview") set.setActiveTab("schema");
+    if (openSchema || activeTab === "overview") showTab("schema");
   }
 
   // From the rail: the tab stays, except that the Overview gives way to the class's schema.
@@ -45,9 +82,8 @@ export function createNavigationActions(ctx: ActionContext): NavigationActions {
   function selectTab(tab: TabId): void {
     const { schema, currentClass } = ctx.get();
     if (!isTabEnabled(tab, schema !== null, currentClass !== undefined)) return;
-    set.setActiveTab(tab);
     // Every click on Objects lists again, also when the tab is already open.
-    if (tab === "objects") void ctx.actions().loadObjects();
+    showTab(tab, tab === "objects" ? () => void ctx.actions().loadObjects() : undefined);
   }
 
   return { chooseConnectionType, chooseClass, openClass, selectTab };

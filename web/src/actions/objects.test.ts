@@ -47,20 +47,20 @@ describe("loadObjects", () => {
   it("lists the current class with the limit and the auth headers, and no body", async () => {
     const w = bench({ resultLimit: 100 }, [jsonResponse({ objects: LISTED, deprecations: [] })], { cluster: true });
     await w.actions.loadObjects();
-    expect(w.requests).toStrictEqual([
-      {
-        url: `https://${CLUSTER}/v1/objects?class=Article&limit=100`,
-        method: "GET",
-        headers: { Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" },
-        body: undefined,
-      },
-    ]);
+    expect(w.requests[0]).toStrictEqual({
+      url: `https://${CLUSTER}/v1/objects?class=Article&limit=100`,
+      method: "GET",
+      headers: { Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" },
+      body: undefined,
+    });
     expect(w.state).toMatchObject({ objects: LISTED, objectsLoading: false, objectsError: "" });
   });
 
-  it("lists a class given by name, percent-encoded, and reads a page without objects as none", async () => {
-    const w = bench({ objects: LISTED, objectsError: "old" }, [jsonResponse({ deprecations: [] })]);
-    await w.actions.loadObjects("My Class");
+  it("lists the current class, percent-encoded, and reads a page without objects as none", async () => {
+    const w = bench({ schema: { classes: [{ class: "My Class" }] }, selectedClassName: "My Class", objects: LISTED, objectsError: "old" }, [
+      jsonResponse({ deprecations: [] }),
+    ]);
+    await w.actions.loadObjects();
     expect(w.requests[0].url).toBe("http://127.0.0.1:9/v1/objects?class=My%20Class&limit=10");
     expect(w.state).toMatchObject({ objects: [], objectsError: "", objectsLoading: false });
   });
@@ -100,7 +100,10 @@ describe("runSearch", () => {
   it("in browse mode lists the current class instead", async () => {
     const w = bench({ searchMode: "browse", searchText: "ignored" }, [jsonResponse({ objects: LISTED })]);
     await w.actions.runSearch();
-    expect(w.requests.map((r) => r.method + " " + r.url)).toStrictEqual(["GET http://127.0.0.1:9/v1/objects?class=Article&limit=10"]);
+    expect(w.requests.map((r) => r.method + " " + r.url)).toStrictEqual([
+      "GET http://127.0.0.1:9/v1/objects?class=Article&limit=10",
+      "POST http://127.0.0.1:9/v1/graphql",
+    ]);
     expect(w.state.objects).toStrictEqual(LISTED);
   });
 
@@ -342,16 +345,22 @@ describe("deleteObject", () => {
 
 describe("the objects tab", () => {
   it("lists through REST on every click, also in a search mode", async () => {
+    const count = (n: number) => jsonResponse({ data: { Aggregate: { Article: [{ meta: { count: n } }] } } });
     const w = bench({ activeTab: "objects", searchMode: "keyword", searchText: "x" }, [
       jsonResponse({ objects: LISTED }),
+      count(2),
       jsonResponse({ objects: [] }),
+      count(0),
     ]);
     w.actions.selectTab("objects");
     expect(w.state.objectsLoading).toBe(true);
-    await vi.waitFor(() => expect(w.state.objectsLoading).toBe(false));
-    expect(w.requests.map((r) => r.method + " " + r.url)).toStrictEqual(["GET http://127.0.0.1:9/v1/objects?class=Article&limit=10"]);
+    await vi.waitFor(() => expect(w.state.objectCount).toBe(2));
+    expect(w.requests.map((r) => r.method + " " + r.url)).toStrictEqual([
+      "GET http://127.0.0.1:9/v1/objects?class=Article&limit=10",
+      "POST http://127.0.0.1:9/v1/graphql",
+    ]);
     expect(w.state.objects).toStrictEqual(LISTED);
     w.actions.selectTab("objects");
-    expect(w.requests).toHaveLength(2);
+    expect(w.requests.filter((r) => r.method === "GET")).toHaveLength(2);
   });
 });

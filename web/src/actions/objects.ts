@@ -3,7 +3,6 @@ import type { JsonValue, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { compactJson } from "../logic/prettyJson";
 import { ensureOk, failureMessage } from "../logic/failure";
-import { className } from "../logic/schema";
 import {
   buildSearchQuery,
   graphqlErrorsOf,
@@ -12,13 +11,30 @@ import {
   searchResultsOf,
   type SearchPlan,
 } from "../logic/searchQuery";
-import { editPayloadFor, mergeObjectProperties, objectListUrl, objectUrl, withoutObject } from "../logic/objectCards";
+import { editPayloadFor, mergeObjectProperties, withoutObject } from "../logic/objectCards";
 import { ensureGraphqlAnswered } from "../logic/searchApi";
+import {
+  countQuery,
+  objectListUrl,
+  objectUrl,
+  requestScopeOf,
+  restCountUrl,
+  scopeForClass,
+  searchTargetOf,
+  tenantMember,
+  type RequestScope,
+} from "../logic/requestScope";
+import { FIRST_PAGE, graphqlCountOf, nextPageCursors, previousPageCursors, restCountOf } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
 
 export interface ObjectsActions {
-  // Lists the objects of a class (by default the current one); a click on the Objects tab runs it.
-  loadObjects(className?: string): Promise<void>;
+  // Lists the first page of the current class (and tenant), and counts its objects; a click on the
+  // Objects tab runs it.
+  loadObjects(): Promise<void>;
+  nextPage(): Promise<void>;
+  previousPage(): Promise<void>;
+  // A new limit: the next listing starts again at the first page.
+  chooseResultLimit(limit: number): void;
   // Lists in browse mode; searches with the chosen mode otherwise.
   runSearch(): Promise<void>;
   clearObjects(): void;
@@ -34,30 +50,88 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const { set } = ctx;
   const roads = createSearchRoads(ctx);
 
-  function currentClassName(): string {
-    const { currentClass } = ctx.get();
-    return currentClass ? className(currentClass) : "";
-  }
-
-  async function loadObjects(name: string = currentClassName()): Promise<void> {
-    if (name === "") {
+  // Lists one page. The cards on screen stay until the answer arrives.
+  async function loadPage(cursors: readonly string[]): Promise<void> {
+    const view = ctx.get();
+    const scope = requestScopeOf(view);
+    if (scope === undefined) {
       set.setObjects([]);
+      set.setPageCursors([]);
       return;
     }
-    const { baseUrl, authHeaders, resultLimit } = ctx.get();
-    // The cards on screen stay until the answer arrives.
+    const { baseUrl, authHeaders, resultLimit } = view;
     set.setObjectsLoading(true);
     set.setObjectsError("");
     try {
-      const url = objectListUrl(baseUrl, name, resultLimit);
+      const url = objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1]);
       const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
-      set.setObjects(listedObjectsOf(await response.json()));
+      const objects = listedObjectsOf(await response.json());
+      set.setObjects(objects);
+      set.setPageCursors(cursors);
+      set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
       set.setObjects([]);
+      set.setPageCursors([]);
       set.setObjectsError(failureMessage(failure, "Unable to load objects"));
     } finally {
       set.setObjectsLoading(false);
     }
+  }
+
+  async function loadObjects(): Promise<void> {
+    const scope = requestScopeOf(ctx.get());
+    set.setObjectCount(null);
+    await loadPage(FIRST_PAGE);
+    // Asked once the page is there, so never in its way; a count that fails shows nothing.
+    if (scope !== undefined) void countObjects(scope);
+  }
+
+  async function countObjects(scope: RequestScope): Promise<void> {
+    const { baseUrl, authHeaders } = ctx.get();
+    const throughGraphql = async () => {
+      const response = await ensureGraphqlAnswered(
+        await ctx.fetch(baseUrl + "/v1/graphql", {
+          method: "POST",
+          headers: { "Content-Type": "application/json", ...authHeaders },
+          body: compactJson({ query: countQuery(scope) }),
+        }),
+      );
+      return graphqlCountOf(await response.json(), scope.className);
+    };
+    const throughRest = async () => {
+      const response = ensureOk(
+        await ctx.fetch(restCountUrl(baseUrl, scope), {
+          method: "POST",
+          headers: { "Content-Type": "application/json", ...authHeaders },
+          body: compactJson(tenantMember(scope)),
+        }),
+      );
+      return restCountOf(await response.json());
+    };
+    try {
+      const count = await roads.either(throughGraphql, throughRest, false);
+      // Only while the class and tenant are still those counted.
+      const now = requestScopeOf(ctx.get());
+      if (now?.className === scope.className && now.tenant === scope.tenant) set.setObjectCount(count);
+    } catch {
+      // Nothing to show.
+    }
+  }
+
+  async function nextPage(): Promise<void> {
+    const { pageCursors, objects } = ctx.get();
+    const cursors = nextPageCursors(pageCursors, objects);
+    if (cursors !== null) await loadPage(cursors);
+  }
+
+  async function previousPage(): Promise<void> {
+    await loadPage(previousPageCursors(ctx.get().pageCursors));
+  }
+
+  // The pages seen were cut at the old limit; the next listing starts again at the first page.
+  function chooseResultLimit(limit: number): void {
+    set.setResultLimit(limit);
+    set.setPageCursors([]);
   }
 
   // The GraphQL road of a search: the Get query, and the objects of its answer.
@@ -79,9 +153,10 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   async function runSearch(): Promise<void> {
     const view = ctx.get();
     if (view.searchMode === "browse") return loadObjects();
-    if (!view.currentClass) return;
+    const target = searchTargetOf(view);
+    if (!view.currentClass || target === undefined) return;
     const plan: SearchPlan = {
-      className: className(view.currentClass),
+      ...target,
       mode: view.searchMode,
       text: view.searchText,
       certainty: view.certainty,
@@ -92,6 +167,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setObjectsLoading(true);
     set.setObjectsError("");
     set.setObjects([]);
+    // Searches keep their single page.
+    set.setPageCursors([]);
     try {
       set.setObjects(await roads.search(plan, searchThroughGraphql));
     } catch (failure) {
@@ -124,13 +201,15 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setEditError("");
     try {
       const newProperties = JSON.parse(ctx.get().editPayload) as JsonValue;
-      const { baseUrl, authHeaders } = ctx.get();
-      // A successful update answers 204 without a body: nothing to read.
+      const view = ctx.get();
+      const scope = scopeForClass(view, name);
+      // A successful update answers 204 without a body: nothing to read. Weaviate reads the tenant of
+      // an update from the body.
       ensureOk(
-        await ctx.fetch(objectUrl(baseUrl, name, id), {
+        await ctx.fetch(objectUrl(view.baseUrl, scope, id), {
           method: "PATCH",
-          headers: { "Content-Type": "application/json", ...authHeaders },
-          body: compactJson({ properties: newProperties }),
+          headers: { "Content-Type": "application/json", ...view.authHeaders },
+          body: compactJson({ properties: newProperties, ...tenantMember(scope) }),
         }),
       );
       set.setObjects((objects) => mergeObjectProperties(objects, id, newProperties));
@@ -161,8 +240,9 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     // The error line above the list is left as it is until the outcome is known.
     set.setDeleting(true);
     try {
-      const { baseUrl, authHeaders } = ctx.get();
-      ensureOk(await ctx.fetch(objectUrl(baseUrl, name, id), { method: "DELETE", headers: authHeaders }));
+      const view = ctx.get();
+      const url = objectUrl(view.baseUrl, scopeForClass(view, name), id, true);
+      ensureOk(await ctx.fetch(url, { method: "DELETE", headers: view.authHeaders }));
       set.setObjects((objects) => withoutObject(objects, id));
       // Another card may be waiting for its own confirmation by now.
       set.setPendingDeleteId((pending) => (pending === id ? null : pending));
@@ -175,6 +255,9 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
 
   return {
     loadObjects,
+    nextPage,
+    previousPage,
+    chooseResultLimit,
     runSearch,
     clearObjects,
     startEdit,

@@ -144,15 +144,35 @@ describe("a search where GraphQL answers", () => {
   it.each([
     ["an empty-query 422", () => refusal(422, "Unprocessable Entity", "query cannot be empty"), "Weaviate returned 422 Unprocessable Entity"],
     ["a 422 without a body", () => new Response(null, { status: 422, statusText: "Unprocessable Entity" }), "Weaviate returned 422 Unprocessable Entity"],
-    [
-      "a key that may not read the whole schema",
-      () => refusal(403, "Forbidden", "due to GraphQL introspection, this role must have the permission to `read_collections` on `*`"),
-      "Weaviate returned 403 Forbidden",
-    ],
   ])("fails %s with its status line and does not turn to REST Search", async (_, failure, message) => {
     const w = bench([failure()]);
     await w.actions.runSearch();
     expect(paths(w)).toStrictEqual(["POST /v1/graphql"]);
     expect(w.state).toMatchObject({ objects: [], objectsError: message, objectsLoading: false, graphqlOffFor: null });
+  });
+});
+
+describe("a search whose GraphQL request the key's role may not make", () => {
+  const forbidden = () =>
+    refusal(403, "Forbidden", "due to GraphQL introspection, this role must have the permission to `read_collections` on `*`");
+
+  it("goes through REST Search, and the next search asks GraphQL again", async () => {
+    const w = bench([forbidden(), restResults(), forbidden(), restResults()]);
+    await w.actions.runSearch();
+    expect(w.state).toMatchObject({ objectsError: "", graphqlOffFor: null });
+    expect(w.state.objects).toHaveLength(1);
+    await w.actions.runSearch();
+    expect(paths(w)).toStrictEqual([
+      "POST /v1/graphql",
+      "POST /v1/search/Article/bm25",
+      "POST /v1/graphql",
+      "POST /v1/search/Article/bm25",
+    ]);
+  });
+
+  it("ends with the status line when REST Search refuses the role too", async () => {
+    const w = bench([forbidden(), refusal(403, "Forbidden", "rbac: authorization, forbidden action")]);
+    await w.actions.runSearch();
+    expect(w.state).toMatchObject({ objects: [], objectsError: "Weaviate returned 403 Forbidden", graphqlOffFor: null });
   });
 });

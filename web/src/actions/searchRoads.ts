@@ -1,11 +1,12 @@
-// The two roads of an object search. GraphQL first, as always; when a search's GraphQL request is
-// refused because GraphQL is off, that search goes through the REST Search API, and so does every later
-// search on the same connection, without asking GraphQL again. A new connect starts with GraphQL again.
+// The two roads of an object search (and of a count). GraphQL first, as always; when a search's GraphQL
+// request is refused because GraphQL is off, that search goes through the REST Search API, and so does
+// every later search on the same connection, without asking GraphQL again. A new connect starts with
+// GraphQL again. A GraphQL refusal of the key's role (403) sends only that search through REST.
 import type { ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { compactJson } from "../logic/prettyJson";
 import { buildRestSearchBody, restSearchResultsOf, restSearchUrl } from "../logic/restSearch";
-import { GraphqlOffError, ensureRestSearchAnswered, graphqlKnownOff } from "../logic/searchApi";
+import { GraphqlForbiddenError, GraphqlOffError, ensureRestSearchAnswered, graphqlKnownOff } from "../logic/searchApi";
 import type { SearchPlan } from "../logic/searchQuery";
 
 export type SearchRoad = (plan: SearchPlan) => Promise<ObjectRecord[]>;
@@ -23,19 +24,31 @@ export function createSearchRoads(ctx: ActionContext) {
     return restSearchResultsOf(await response.json(), plan.className);
   }
 
-  // `throughGraphql` fails with GraphqlOffError when the server refuses because GraphQL is off.
-  async function search(plan: SearchPlan, throughGraphql: SearchRoad): Promise<ObjectRecord[]> {
+  // Any request with a GraphQL and a REST form. `throughGraphql` fails with GraphqlOffError when the
+  // server refuses because GraphQL is off.
+  // `remember`: a refusal because GraphQL is off holds for the connection (a search); a count only
+  // takes the other road.
+  async function either<T>(throughGraphql: () => Promise<T>, throughRest: () => Promise<T>, remember = true): Promise<T> {
     const view = ctx.get();
-    if (graphqlKnownOff(view)) return searchThroughRest(plan);
+    if (graphqlKnownOff(view)) return throughRest();
     try {
-      return await throughGraphql(plan);
+      return await throughGraphql();
     } catch (failure) {
+      // A refused role concerns this key, not the connection: the next request asks GraphQL again.
+      if (failure instanceof GraphqlForbiddenError) return throughRest();
       if (!(failure instanceof GraphqlOffError)) throw failure;
       // Remembered for this connection only; a connect made meanwhile has not been asked yet.
-      if (ctx.get().schema === view.schema) ctx.set.setGraphqlOffFor(view.schema);
-      return searchThroughRest(plan);
+      if (remember && ctx.get().schema === view.schema) ctx.set.setGraphqlOffFor(view.schema);
+      return throughRest();
     }
   }
 
-  return { search };
+  function search(plan: SearchPlan, throughGraphql: SearchRoad): Promise<ObjectRecord[]> {
+    return either(
+      () => throughGraphql(plan),
+      () => searchThroughRest(plan),
+    );
+  }
+
+  return { search, either };
 }

@@ -2,8 +2,22 @@
 // derived values, setters that apply at once, and a fetch that the test provides.
 import type { ActionContext, Setter, WorkbenchActions, WorkbenchSetters, WorkbenchState } from "../view";
 import type { WorkbenchFetch } from "../transport/workbenchFetch";
-import { INITIAL_STATE, deriveAll } from "../state";
+import { INITIAL_STATE, STATE_KEYS, deriveAll, setterNameOf } from "../state";
 import { createWorkbenchActions } from "./index";
+import type { LazyTabId, TabCode } from "../tabCode";
+import { schemaTab } from "../tabs/schema";
+import { objectsTab } from "../tabs/objects";
+import { insertTab } from "../tabs/insert";
+import { graphqlTab } from "../tabs/graphql";
+import { rawTab } from "../tabs/raw";
+
+const EVERY_TAB: Record<LazyTabId, TabCode> = {
+  schema: schemaTab,
+  objects: objectsTab,
+  insert: insertTab,
+  graphql: graphqlTab,
+  raw: rawTab,
+};
 
 export interface RecordedRequest {
   url: string;
@@ -34,16 +48,23 @@ export function jsonResponse(body: unknown, init: ResponseInit = {}): Response {
   });
 }
 
+export interface TestWorkbenchOptions {
+  desktop?: boolean;
+  // By default every tab's code is already here; with this, none is, and opening a tab imports it so.
+  importTab?: (tab: LazyTabId) => Promise<TabCode>;
+}
+
 // Answers are used in order, one per request; a request beyond them fails the test loudly.
 export function createTestWorkbench(
   initial: Partial<WorkbenchState> = {},
   answers: Answer[] = [],
-  options: { desktop?: boolean } = {},
+  options: TestWorkbenchOptions = {},
 ): TestWorkbench {
-  const bench = { state: { ...INITIAL_STATE, ...initial }, requests: [] as RecordedRequest[] } as TestWorkbench;
+  const tabCode = options.importTab ? {} : EVERY_TAB;
+  const bench = { state: { ...INITIAL_STATE, tabCode, ...initial }, requests: [] as RecordedRequest[] } as TestWorkbench;
   const set = {} as Record<string, Setter<unknown>>;
-  for (const key of Object.keys(INITIAL_STATE) as (keyof WorkbenchState)[]) {
-    set["set" + key[0].toUpperCase() + key.slice(1)] = (value) => {
+  for (const key of STATE_KEYS) {
+    set[setterNameOf(key)] = (value) => {
       const state = bench.state as unknown as Record<string, unknown>;
       state[key] = typeof value === "function" ? (value as (previous: unknown) => unknown)(state[key]) : value;
     };
@@ -62,12 +83,13 @@ export function createTestWorkbench(
     if ("reject" in answer) throw answer.reject;
     return typeof answer === "function" ? answer(request) : answer;
   };
-  const context: Omit<ActionContext, "actions"> = {
+  const context: Omit<ActionContext, "actions" | "addActions"> = {
     get: () => ({ ...bench.state, ...deriveAll(bench.state) }),
     set: set as unknown as WorkbenchSetters,
     fetch,
     isDesktopHost: () => options.desktop ?? false,
+    importTab: options.importTab ?? ((tab) => Promise.resolve(EVERY_TAB[tab])),
   };
-  bench.actions = createWorkbenchActions(context);
+  bench.actions = createWorkbenchActions(context, options.importTab ? [] : Object.values(EVERY_TAB));
   return bench;
 }

@@ -11,3 +11,14 @@ export function ensureOk(response: Response): Response {
   if (!response.ok) throw new Error("Weaviate returned " + response.status + " " + response.statusText);
   return response;
 }
+
+const HINTS: Readonly<Record<string, string>> = {
+  "401": "Weaviate did not accept this API key.",
+  "403": "This API key's role does not allow this action.",
+};
+
+// What a refusal of the key (401) or of its role (403) means, for the line under the message.
+export function errorHint(message: string): string | undefined {
+  const status = /^Weaviate returned (\d{3})\b/.exec(message)?.[1];
+  return status === undefined ? undefined : HINTS[status];
+}

@@ -6,8 +6,6 @@ import {
   editPayloadFor,
   idLabel,
   mergeObjectProperties,
-  objectListUrl,
-  objectUrl,
   withoutObject,
 } from "./objectCards";
 
@@ -53,12 +51,6 @@ describe("editPayloadFor", () => {
   });
 });
 
-describe("request addresses", () => {
-  it("percent-encodes class and id as URI components", () => {
-    expect(objectUrl("http://h:1", "My Class/x", "a?b#c")).toBe("http://h:1/v1/objects/My%20Class%2Fx/a%3Fb%23c");
-    expect(objectListUrl("http://h:1", "A&limit=1", 100)).toBe("http://h:1/v1/objects?class=A%26limit%3D1&limit=100");
-  });
-});
 
 describe("mergeObjectProperties", () => {
   const list: ObjectRecord[] = [

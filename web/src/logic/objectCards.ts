@@ -1,5 +1,5 @@
-// The object cards of the Objects tab: which object a card acts on, how it is labelled, the REST
-// addresses of listing, updating and deleting, and bringing the local list in line after a write.
+// The object cards of the Objects tab: which object a card acts on, how it is labelled, and bringing
+// the local list in line after a write (the addresses are in requestScope.ts).
 import type { JsonObject, JsonValue, ObjectRecord } from "../types";
 import { prettyJson } from "./prettyJson";
 
@@ -33,14 +33,6 @@ function propertiesOf(object: unknown): JsonObject {
 // The editor's starting text: the object's properties, or an empty record.
 export function editPayloadFor(object: unknown): string {
   return prettyJson(propertiesOf(object));
-}
-
-export function objectListUrl(baseUrl: string, className: string, limit: number): string {
-  return baseUrl + "/v1/objects?class=" + encodeURIComponent(className) + "&limit=" + limit;
-}
-
-export function objectUrl(baseUrl: string, className: string, id: string): string {
-  return baseUrl + "/v1/objects/" + encodeURIComponent(className) + "/" + encodeURIComponent(id);
 }
 
 // After a successful update: each object with this id gets the new properties laid over its old ones,

@@ -2,6 +2,7 @@
 // the body built from the same SearchPlan as the GraphQL Get query, and the results as object records.
 import type { JsonObject, ObjectRecord } from "../types";
 import type { SearchPlan, VectorOrKeywordMode } from "./searchQuery";
+import { restSearchScope } from "./requestScope";
 
 const ROUTES: Readonly<Record<VectorOrKeywordMode, string>> = {
   semantic: "near-text",
@@ -20,7 +21,7 @@ export function restSearchUrl(baseUrl: string, className: string, mode: VectorOr
 // because the REST default (10) is not GraphQL's (100). An empty property list asks for none, as the
 // Get query then selects only _additional. Keyword and hybrid hits have a score and never a distance.
 export function buildRestSearchBody(plan: SearchPlan): JsonObject {
-  const returned: JsonObject = { limit: plan.limit, returnProperties: [...plan.properties] };
+  const returned: JsonObject = { limit: plan.limit, returnProperties: [...plan.properties], ...restSearchScope(plan) };
   switch (plan.mode) {
     case "semantic":
       return { query: [plan.text], certainty: plan.certainty, ...returned, returnMetadata: ["distance"] };

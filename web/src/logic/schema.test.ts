@@ -4,6 +4,9 @@ import {
   classesOf,
   currentClassOf,
   hasVectorizer,
+  isMultiTenant,
+  namedVectorsOf,
+  vectorizerText,
   propertyCount,
   propertyDataType,
   totalPropertyCount,
@@ -24,9 +27,19 @@ describe("classesOf", () => {
     expect(names(classesOf(schema as never))).toStrictEqual(expected);
   });
 
-  it("keeps the schema's own list when every entry is a record", () => {
-    const schema = { classes: named("A", "B") };
-    expect(classesOf(schema)).toBe(schema.classes);
+  it.each([
+    [["Note", "Article", "Draft"], ["Article", "Draft", "Note"]],
+    [["b", "A", "a", "B"], ["A", "a", "B", "b"]],
+    [["article", "Article", "ARTICLE"], ["ARTICLE", "Article", "article"]],
+    [["Zeta", "alpha", "Beta"], ["alpha", "Beta", "Zeta"]],
+  ])("sorts %j by name, ignoring case, ties by exact name", (listed, sorted) => {
+    expect(names(classesOf({ classes: named(...listed) }))).toStrictEqual(sorted);
+  });
+
+  it("leaves the schema document's own list as it is", () => {
+    const schema = { classes: named("B", "A") };
+    classesOf(schema);
+    expect(names(schema.classes)).toStrictEqual(["B", "A"]);
   });
 });
 
@@ -89,5 +102,45 @@ describe("class facts", () => {
     [{ name: "p", dataType: ["Author"] }, "Author"],
   ])("data type of %j is %s", (property, expected) => {
     expect(propertyDataType(property)).toBe(expected);
+  });
+});
+
+describe("the vectorizer rule", () => {
+  const vectors = (config: Record<string, unknown>): ClassRecord => ({ class: "C", vectorConfig: config });
+  it.each<[string, ClassRecord | undefined, boolean, string]>([
+    ["a class-level module", { class: "C", vectorizer: "text2vec-openai" }, true, "text2vec-openai"],
+    ["a class-level none", { class: "C", vectorizer: "none" }, false, "none"],
+    ["no vectorizer at all", { class: "C" }, false, "none"],
+    ["one named vector with a module", vectors({ default: { vectorizer: { "text2vec-transformers": {} } } }), true, "text2vec-transformers (default)"],
+    [
+      "a module and a bring-your-own vector, in the schema's order",
+      vectors({ title_vec: { vectorizer: { "text2vec-openai": {} } }, own: { vectorizer: { none: {} } } }),
+      true,
+      "text2vec-openai (title_vec), none (own)",
+    ],
+    ["named vectors all none", vectors({ a: { vectorizer: { none: {} } }, b: { vectorizer: null } }), false, "none (a), none (b)"],
+    ["no class", undefined, false, ""],
+  ])("%s", (_, cls, has, text) => {
+    expect(hasVectorizer(cls)).toBe(has);
+    if (cls) expect(vectorizerText(cls, "none")).toBe(text);
+  });
+
+  it("reads each named vector's module and index type", () => {
+    const cls = vectors({ own: { vectorizer: { none: {} }, vectorIndexType: "flat" }, odd: "not a record" });
+    expect(namedVectorsOf(cls)).toStrictEqual([
+      { name: "own", vectorizer: "none", indexType: "flat" },
+      { name: "odd", vectorizer: "none", indexType: "default" },
+    ]);
+  });
+});
+
+describe("isMultiTenant", () => {
+  it.each<[unknown, boolean]>([
+    [{ enabled: true, autoTenantCreation: false }, true],
+    [{ enabled: false }, false],
+    [{ enabled: "true" }, false],
+    [undefined, false],
+  ])("%j", (config, expected) => {
+    expect(isMultiTenant({ class: "C", multiTenancyConfig: config })).toBe(expected);
   });
 });

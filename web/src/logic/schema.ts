@@ -3,16 +3,31 @@ import type { ClassRecord, PropertyRecord, SchemaDocument } from "../types";
 
 const EMPTY: readonly ClassRecord[] = Object.freeze([]);
 
+// The classes by name, ignoring case (ties by the exact name). Servers list them in no fixed order
+// (Weaviate's own listing follows a hash map), and the rail, the Overview and the class chosen after a
+// connect must not change from one connect to the next: a deliberate departure from the server's order.
 export function classesOf(schema: SchemaDocument | null): readonly ClassRecord[] {
   const list: unknown = schema?.classes;
   if (!Array.isArray(list)) return EMPTY;
   // A malformed entry (null, a number) would break every panel that reads it; it is not a class.
   const entries: unknown[] = list;
-  return entries.every(isRecord) ? (entries as ClassRecord[]) : entries.filter(isRecord);
+  return entries.filter(isRecord).sort(byClassName);
+}
+
+function byClassName(a: ClassRecord, b: ClassRecord): number {
+  return compareText(className(a).toLowerCase(), className(b).toLowerCase()) || compareText(className(a), className(b));
+}
+
+function compareText(a: string, b: string): number {
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function isRecord(value: unknown): value is ClassRecord {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
+  return isObject(value);
 }
 
 export function className(cls: ClassRecord): string {
@@ -39,9 +54,57 @@ export function currentClassOf(classes: readonly ClassRecord[], selectedClassNam
   return classes.find((cls) => cls.class === selectedClassName) ?? classes[0];
 }
 
+function isModule(name: unknown): name is string {
+  return typeof name === "string" && name !== "" && name !== "none";
+}
+
+export interface NamedVector {
+  name: string;
+  // The module that makes its vectors; "none" when the user brings them.
+  vectorizer: string;
+  indexType: string;
+}
+
+// The entries of `vectorConfig` in the schema's order. Each names its module as the one key of its
+// `vectorizer` object ({"text2vec-openai": {...}}).
+export function namedVectorsOf(cls: ClassRecord | undefined): NamedVector[] {
+  const config = cls?.vectorConfig;
+  if (!isObject(config)) return [];
+  return Object.entries(config).map(([name, entry]) => {
+    const settings = isObject(entry) ? entry : {};
+    const modules = isObject(settings.vectorizer) ? Object.keys(settings.vectorizer) : [];
+    const indexType = settings.vectorIndexType;
+    return {
+      name,
+      vectorizer: modules[0] ?? "none",
+      indexType: typeof indexType === "string" && indexType !== "" ? indexType : "default",
+    };
+  });
+}
+
+// A class-level vectorizer, or any named vector with a module of its own.
 export function hasVectorizer(cls: ClassRecord | undefined): boolean {
-  const vectorizer = cls?.vectorizer;
-  return typeof vectorizer === "string" && vectorizer !== "" && vectorizer !== "none";
+  return isModule(cls?.vectorizer) || namedVectorsOf(cls).some((vector) => isModule(vector.vectorizer));
+}
+
+// "text2vec-openai (title_vec), none (own)" for a class with named vectors; else the class-level one,
+// or `fallback` when it has none.
+export function vectorizerText(cls: ClassRecord, fallback: string): string {
+  const named = namedVectorsOf(cls);
+  if (named.length === 0) return typeof cls.vectorizer === "string" && cls.vectorizer !== "" ? cls.vectorizer : fallback;
+  return named.map((vector) => vector.vectorizer + " (" + vector.name + ")").join(", ");
+}
+
+// The named vectors a search can target, when the class has two or more (with one, the server takes
+// it by itself): those with a module.
+export function searchTargetsOf(cls: ClassRecord | undefined): string[] {
+  const named = namedVectorsOf(cls);
+  return named.length < 2 ? [] : named.filter((vector) => isModule(vector.vectorizer)).map((vector) => vector.name);
+}
+
+export function isMultiTenant(cls: ClassRecord | undefined): boolean {
+  const config = cls?.multiTenancyConfig;
+  return isObject(config) && config.enabled === true;
 }
 
 export function propertiesOf(cls: ClassRecord | undefined): readonly PropertyRecord[] {

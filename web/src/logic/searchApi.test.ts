@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  GraphqlForbiddenError,
   GraphqlOffError,
   NO_SEARCH_API_MESSAGE,
   ensureGraphqlAnswered,
@@ -92,10 +93,15 @@ describe("ensureGraphqlAnswered", () => {
     );
   });
 
+  it("throws GraphqlForbiddenError for a refusal of the key's role", async () => {
+    await expect(ensureGraphqlAnswered(answer(403, "Forbidden", weaviateError("rbac: forbidden")))).rejects.toBeInstanceOf(
+      GraphqlForbiddenError,
+    );
+  });
+
   it.each([
     [answer(422, "Unprocessable Entity", weaviateError("query cannot be empty")), "Weaviate returned 422 Unprocessable Entity"],
     [brokenBody(422, "Unprocessable Entity"), "Weaviate returned 422 Unprocessable Entity"],
-    [answer(403, "Forbidden", weaviateError("graphql api is disabled")), "Weaviate returned 403 Forbidden"],
     [answer(500, "Internal Server Error", null), "Weaviate returned 500 Internal Server Error"],
   ])("fails any other refusal with its status line", async (response, message) => {
     const failure = await ensureGraphqlAnswered(response).catch((error: unknown) => error);

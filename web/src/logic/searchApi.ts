@@ -74,9 +74,18 @@ export class GraphqlOffError extends Error {
   }
 }
 
+// GraphQL needs read access to every collection; a key whose role reads only some is refused with 403
+// although the REST roads would answer it.
+export class GraphqlForbiddenError extends Error {
+  constructor() {
+    super("GraphQL refused this key's role");
+  }
+}
+
 // Like ensureOk for the search's GraphQL request, but a refusal because GraphQL is off throws
-// GraphqlOffError, so that the search can go another way.
+// GraphqlOffError, and one of the key's role GraphqlForbiddenError, so that the search can go another way.
 export async function ensureGraphqlAnswered(response: Response): Promise<Response> {
+  if (response.status === 403) throw new GraphqlForbiddenError();
   if (!response.ok && GRAPHQL_OFF.some((refusal) => refusal.status === response.status)) {
     if (isGraphqlOffRefusal(response.status, await refusalText(response))) throw new GraphqlOffError();
   }

@@ -3,11 +3,12 @@
 // of searching can take the same plan.
 import type { ClassRecord, JsonValue, ObjectRecord, SearchMode } from "../types";
 import { propertiesOf } from "./schema";
+import { graphqlTargetArgument, graphqlTenantArgument, type SearchTarget } from "./requestScope";
 
 export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
 
-export interface SearchPlan {
-  className: string;
+// The class, and the tenant and target vector where they apply.
+export interface SearchPlan extends SearchTarget {
   mode: VectorOrKeywordMode;
   text: string; // as typed, untrimmed and unescaped
   certainty: number;
@@ -57,24 +58,30 @@ export function formatCertainty(certainty: number): string {
   return certainty.toFixed(2);
 }
 
-export function buildSearchArgument(mode: VectorOrKeywordMode, text: string, certainty: number): string {
+export function buildSearchArgument(
+  mode: VectorOrKeywordMode,
+  text: string,
+  certainty: number,
+  target: SearchTarget = { className: "" },
+): string {
   const quoted = '"' + escapeSearchText(text) + '"';
+  const targets = graphqlTargetArgument(target);
   switch (mode) {
     case "semantic":
-      return "nearText: {concepts: [" + quoted + "], certainty: " + certaintyLiteral(certainty) + "}";
+      return "nearText: {concepts: [" + quoted + "], certainty: " + certaintyLiteral(certainty) + targets + "}";
     case "hybrid":
-      return "hybrid: {query: " + quoted + ", alpha: 0.5}";
+      return "hybrid: {query: " + quoted + ", alpha: 0.5" + targets + "}";
     case "keyword":
       return "bm25: {query: " + quoted + "}";
   }
 }
 
 export function buildSearchQuery(plan: SearchPlan): string {
-  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty);
+  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
   return [
     "{",
     "  Get {",
-    "    " + plan.className + "(" + argument + ", limit: " + plan.limit + ") {",
+    "    " + plan.className + "(" + argument + ", limit: " + plan.limit + graphqlTenantArgument(plan) + ") {",
     ...plan.properties.map((name) => "      " + name),
     "      _additional { id distance }",
     "    }",

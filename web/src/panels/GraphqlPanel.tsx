@@ -4,6 +4,7 @@ import type { JsonValue } from "../types";
 import type { WorkbenchView } from "../view";
 import { graphqlResultText } from "../logic/graphqlResult";
 import { GRAPHQL_OFF_NOTE, graphqlKnownOff } from "../logic/searchApi";
+import { ErrorMessage } from "./ErrorMessage";
 
 export interface GraphqlPanelProps {
   query: string;
@@ -51,7 +52,7 @@ export function GraphqlPanel(props: GraphqlPanelProps) {
       </section>
       <section class="graphql-result">
         <h2>Result</h2>
-        {props.error !== "" && <p class="error-message">{props.error}</p>}
+        <ErrorMessage text={props.error} />
         <pre>{graphqlResultText(props.result)}</pre>
       </section>
     </div>

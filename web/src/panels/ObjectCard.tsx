@@ -5,6 +5,7 @@ import type { ObjectRecord } from "../types";
 import type { Setter, WorkbenchState } from "../view";
 import { prettyJson } from "../logic/prettyJson";
 import { cardClassOf, cardIdOf, idLabel } from "../logic/objectCards";
+import { ErrorMessage } from "./ErrorMessage";
 
 // What every card of the list shares: the editing state and the actions on objects.
 export interface ObjectCardContext
@@ -92,7 +93,7 @@ export function ObjectCard({ object, position, context }: ObjectCardProps) {
       </div>
       {state === "edit" ? (
         <div class="object-edit-body">
-          {context.editError !== "" && <p class="error-message">{context.editError}</p>}
+          <ErrorMessage text={context.editError} />
           <textarea
             class="object-edit-textarea"
             value={context.editPayload}

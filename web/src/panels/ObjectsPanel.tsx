@@ -3,18 +3,38 @@
 import type { JSX } from "preact";
 import type { SearchMode } from "../types";
 import type { Setter, WorkbenchState, WorkbenchView } from "../view";
-import { className, hasVectorizer } from "../logic/schema";
+import { className, hasVectorizer, isMultiTenant, searchTargetsOf } from "../logic/schema";
 import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
+import { objectCountText, pageRangeText } from "../logic/objectPages";
+import { searchTargetOf } from "../logic/requestScope";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
+import { ErrorMessage } from "./ErrorMessage";
 
 export interface ObjectsPanelProps
   extends Pick<
     WorkbenchState,
-    "objects" | "objectsLoading" | "objectsError" | "resultLimit" | "searchMode" | "searchText" | "certainty"
+    | "objects"
+    | "objectsLoading"
+    | "objectsError"
+    | "resultLimit"
+    | "searchMode"
+    | "searchText"
+    | "certainty"
+    | "pageCursors"
+    | "pageHasNext"
+    | "objectCount"
   > {
   classHasVectorizer: boolean;
+  // A multi-tenant class that has no tenants: nothing to list.
+  noTenants: boolean;
+  // The named vectors a search can target (two or more), and the one chosen.
+  targets: readonly string[];
+  target: string | undefined;
+  setTargetVector: Setter<string>;
+  nextPage(): void;
+  previousPage(): void;
   cards: ObjectCardContext;
-  setResultLimit: Setter<number>;
+  chooseResultLimit(limit: number): void;
   setSearchMode: Setter<SearchMode>;
   setSearchText: Setter<string>;
   setCertainty: Setter<number>;
@@ -32,7 +52,16 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     searchMode: view.searchMode,
     searchText: view.searchText,
     certainty: view.certainty,
+    pageCursors: view.pageCursors,
+    pageHasNext: view.pageHasNext,
+    objectCount: view.objectCount,
     classHasVectorizer: hasVectorizer(view.currentClass),
+    noTenants: isMultiTenant(view.currentClass) && view.tenants !== null && view.tenants.length === 0,
+    targets: searchTargetsOf(view.currentClass),
+    target: searchTargetOf(view)?.targetVector,
+    setTargetVector: set.setTargetVector,
+    nextPage: () => void actions.nextPage(),
+    previousPage: () => void actions.previousPage(),
     cards: {
       currentClassName: view.currentClass ? className(view.currentClass) : undefined,
       editingObjectId: view.editingObjectId,
@@ -49,7 +78,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
       cancelDelete: actions.cancelDelete,
       deleteObject: (id, name) => void actions.deleteObject(id, name),
     },
-    setResultLimit: set.setResultLimit,
+    chooseResultLimit: actions.chooseResultLimit,
     setSearchMode: set.setSearchMode,
     setSearchText: set.setSearchText,
     setCertainty: set.setCertainty,
@@ -88,6 +117,7 @@ function NumberChoice(props: {
 }
 
 export function ObjectsPanel(props: ObjectsPanelProps) {
+  if (props.noTenants) return <p class="empty-state">This collection is multi-tenant and has no tenants yet.</p>;
   const { searchMode, objectsLoading, objects } = props;
   const searchDisabled = objectsLoading || (searchMode !== "browse" && props.searchText.trim() === "");
   const usesCertainty = searchMode === "semantic" || searchMode === "hybrid";
@@ -137,7 +167,23 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
         />
       )}
       <div class="search-controls-row">
-        <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.setResultLimit} />
+        <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.chooseResultLimit} />
+        {usesCertainty && props.targets.length > 0 && (
+          <label class="search-control-group">
+            Target vector
+            <select
+              class="target-vector-select"
+              value={props.target}
+              onChange={(event) => props.setTargetVector(event.currentTarget.value)}
+            >
+              {props.targets.map((name) => (
+                <option key={name} value={name}>
+                  {name}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
         {usesCertainty && (
           <NumberChoice
             caption="Certainty"
@@ -156,7 +202,8 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           </button>
         )}
       </div>
-      {props.objectsError !== "" && <p class="error-message">{props.objectsError}</p>}
+      <ErrorMessage text={props.objectsError} />
+      {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
       <div class="json-list">
         {objects.map((object, index) => (
           <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
@@ -167,6 +214,27 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           </p>
         )}
       </div>
+      {props.pageCursors.length > 0 && (
+        <div class="pager">
+          <button
+            type="button"
+            class="secondary page-prev"
+            disabled={objectsLoading || props.pageCursors.length < 2}
+            onClick={props.previousPage}
+          >
+            Previous
+          </button>
+          <span class="page-range">{pageRangeText(props.pageCursors, props.resultLimit, objects.length)}</span>
+          <button
+            type="button"
+            class="secondary page-next"
+            disabled={objectsLoading || !props.pageHasNext || objects.length === 0}
+            onClick={props.nextPage}
+          >
+            Next
+          </button>
+        </div>
+      )}
     </div>
   );
 }

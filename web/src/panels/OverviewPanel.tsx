@@ -2,7 +2,7 @@
 import { memo } from "./memo";
 import type { ClassRecord } from "../types";
 import type { WorkbenchView } from "../view";
-import { className, propertiesOf, totalPropertyCount } from "../logic/schema";
+import { className, propertiesOf, totalPropertyCount, vectorizerText } from "../logic/schema";
 import { textOr } from "../logic/text";
 import { PropertyTable } from "./PropertyTable";
 
@@ -73,7 +73,7 @@ const OverviewCard = memo(function OverviewCard({ cls, openClass }: { cls: Class
           <p>{textOr(cls.description, "No description")}</p>
         </div>
         <div class="overview-meta">
-          <span>{textOr(cls.vectorizer, "no vectorizer")}</span>
+          <span>{vectorizerText(cls, "no vectorizer")}</span>
           <span>{textOr(cls.vectorIndexType, "default index")}</span>
           <span>{properties.length + " fields"}</span>
         </div>

@@ -6,6 +6,7 @@ import { DEFAULT_ENDPOINT, EXAMPLE_CLUSTER_HOST } from "../settings";
 import { logoSource } from "../logic/brand";
 import { className, propertyCount } from "../logic/schema";
 import { CollectionIcon } from "./CollectionIcon";
+import { ErrorMessage } from "./ErrorMessage";
 
 export interface RailProps {
   endpointInput: string;
@@ -169,7 +170,7 @@ function ConnectionForm(props: RailProps) {
           : "Local mode: connects directly without custom auth headers. You can also point it to a local proxy like http://localhost:8787."}
       </p>
       {cluster && <p class="connection-help">Expected cluster host format: {EXAMPLE_CLUSTER_HOST}</p>}
-      {props.connectionError !== "" && <p class="error-message">{props.connectionError}</p>}
+      <ErrorMessage text={props.connectionError} />
     </form>
   );
 }

@@ -1,6 +1,7 @@
 // The Result side of the Insert tab: the last submission's error, or its tally and messages.
 import type { InsertResult } from "../../types";
 import { SummaryCard } from "../OverviewPanel";
+import { ErrorMessage } from "../ErrorMessage";
 
 export interface InsertResultSectionProps {
   result: InsertResult | null;
@@ -11,7 +12,7 @@ export function InsertResultSection({ result, error }: InsertResultSectionProps)
   return (
     <section>
       <h2>Result</h2>
-      {error !== "" && <p class="error-message">{error}</p>}
+      <ErrorMessage text={error} />
       {result === null ? (
         <p class="empty-state">Submit a request to see the result.</p>
       ) : (

@@ -1,0 +1,76 @@
+import { describe, expect, it } from "vitest";
+import {
+  FIRST_PAGE,
+  graphqlCountOf,
+  nextPageCursors,
+  objectCountText,
+  pageRangeText,
+  previousPageCursors,
+  restCountOf,
+} from "./objectPages";
+
+const ids = (...list: string[]) => list.map((id) => ({ id }));
+
+describe("the cursor stack", () => {
+  it("pushes the last listed id for Next and pops it for Previous, back to the first page", () => {
+    const second = nextPageCursors(FIRST_PAGE, ids("a", "b"))!;
+    expect(second).toStrictEqual(["", "b"]);
+    const third = nextPageCursors(second, ids("c", "d"))!;
+    expect(third).toStrictEqual(["", "b", "d"]);
+    expect(previousPageCursors(third)).toStrictEqual(second);
+    expect(previousPageCursors(second)).toStrictEqual(FIRST_PAGE);
+    expect(previousPageCursors(FIRST_PAGE)).toStrictEqual(FIRST_PAGE);
+  });
+
+  it.each([
+    ["no objects", []],
+    ["a last object without id", [{ id: "a" }, { properties: {} }]],
+  ])("has no next page after %s", (_, objects) => {
+    expect(nextPageCursors(FIRST_PAGE, objects)).toBeNull();
+  });
+});
+
+describe("texts", () => {
+  it.each([
+    [[""], 20, 20, "Objects 1–20"],
+    [["", "x"], 20, 20, "Objects 21–40"],
+    [["", "x", "y"], 25, 10, "Objects 51–60"],
+    [["", "x"], 10, 0, "No objects"],
+  ])("cursors %j, limit %i, %i shown: %s", (cursors, limit, shown, text) => {
+    expect(pageRangeText(cursors, limit, shown)).toBe(text);
+  });
+
+  it.each([
+    [0, "0 objects"],
+    [1, "1 object"],
+    [2, "2 objects"],
+    [999, "999 objects"],
+    [1234, "1,234 objects"],
+    [1234567, "1,234,567 objects"],
+  ])("%i is %s", (count, text) => {
+    expect(objectCountText(count)).toBe(text);
+  });
+});
+
+describe("reading a count", () => {
+  it.each<[unknown, number | null]>([
+    [{ data: { Aggregate: { Article: [{ meta: { count: 42 } }] } } }, 42],
+    [{ data: { Aggregate: { Article: [{ meta: { count: 0 } }] } } }, 0],
+    [{ data: { Aggregate: { Article: [] } } }, null],
+    [{ data: { Aggregate: { Other: [{ meta: { count: 1 } }] } } }, null],
+    [{ data: { Aggregate: { Article: [{ meta: { count: "7" } }] } } }, null],
+    [{ data: { Aggregate: { Article: null } }, errors: [{ message: "tenant not found" }] }, null],
+    [null, null],
+  ])("GraphQL %j is %s", (body, count) => {
+    expect(graphqlCountOf(body, "Article")).toBe(count);
+  });
+
+  it.each<[unknown, number | null]>([
+    [{ count: 42, tookMs: 1 }, 42],
+    [{ count: -1 }, null],
+    [{ count: 1.5 }, null],
+    [{}, null],
+  ])("REST %j is %s", (body, count) => {
+    expect(restCountOf(body)).toBe(count);
+  });
+});

@@ -1,0 +1,98 @@
+// What an object request is scoped to beyond its class: the tenant of a multi-tenant class, the
+// cursor of a listed page, the named vector a search targets. Every road (REST listing and writes,
+// GraphQL, REST Search and aggregate) takes these from here, so that no road forgets one.
+import type { ClassRecord, JsonObject } from "../types";
+import { escapeSearchText } from "./searchQuery";
+import { className, isMultiTenant, searchTargetsOf } from "./schema";
+
+export interface RequestScope {
+  className: string;
+  // Only for a multi-tenant class.
+  tenant?: string;
+}
+
+export interface SearchTarget extends RequestScope {
+  // Only for a class with two or more named vectors.
+  targetVector?: string;
+}
+
+const param = (name: string, value: string) => "&" + name + "=" + encodeURIComponent(value);
+
+// A page of the listing: `after` is the id of the last object of the page before (none for the first).
+export function objectListUrl(baseUrl: string, scope: RequestScope, limit: number, after = ""): string {
+  return (
+    baseUrl +
+    "/v1/objects?class=" +
+    encodeURIComponent(scope.className) +
+    "&limit=" +
+    limit +
+    (after === "" ? "" : param("after", after)) +
+    (scope.tenant === undefined ? "" : param("tenant", scope.tenant))
+  );
+}
+
+// One object; the tenant goes in the query, where Weaviate reads it for a read or a delete.
+export function objectUrl(baseUrl: string, scope: RequestScope, id: string, withTenant = false): string {
+  const url = baseUrl + "/v1/objects/" + encodeURIComponent(scope.className) + "/" + encodeURIComponent(id);
+  return withTenant && scope.tenant !== undefined ? url + "?tenant=" + encodeURIComponent(scope.tenant) : url;
+}
+
+// The `tenant` member of a JSON body (an update, an insert, a REST Search or aggregate request).
+export function tenantMember(scope: { tenant?: string }): JsonObject {
+  return scope.tenant === undefined ? {} : { tenant: scope.tenant };
+}
+
+// The members REST Search reads besides the query.
+export function restSearchScope(target: SearchTarget): JsonObject {
+  return { ...tenantMember(target), ...(target.targetVector === undefined ? {} : { targetVector: target.targetVector }) };
+}
+
+function graphqlString(text: string): string {
+  return '"' + escapeSearchText(text) + '"';
+}
+
+// `, tenant: "t"` after a Get's or an Aggregate's other arguments.
+export function graphqlTenantArgument(scope: RequestScope): string {
+  return scope.tenant === undefined ? "" : ", tenant: " + graphqlString(scope.tenant);
+}
+
+// `, targetVectors: ["v"]` inside a nearText or hybrid argument.
+export function graphqlTargetArgument(target: SearchTarget): string {
+  return target.targetVector === undefined ? "" : ", targetVectors: [" + graphqlString(target.targetVector) + "]";
+}
+
+export function countQuery(scope: RequestScope): string {
+  const args = graphqlTenantArgument(scope).slice(2);
+  return "{ Aggregate { " + scope.className + (args === "" ? "" : "(" + args + ")") + " { meta { count } } } }";
+}
+
+export function restCountUrl(baseUrl: string, scope: RequestScope): string {
+  return baseUrl + "/v1/aggregate/" + encodeURIComponent(scope.className);
+}
+
+interface ScopeChoices {
+  currentClass: ClassRecord | undefined;
+  tenant: string;
+  targetVector: string;
+}
+
+// The scope of a request for class `name`: the chosen tenant goes with the current class only (a card
+// may still show an object of the class chosen before).
+export function scopeForClass(view: ScopeChoices, name: string): RequestScope {
+  const cls = view.currentClass;
+  const withTenant = cls !== undefined && className(cls) === name && isMultiTenant(cls) && view.tenant !== "";
+  return withTenant ? { className: name, tenant: view.tenant } : { className: name };
+}
+
+export function requestScopeOf(view: ScopeChoices): RequestScope | undefined {
+  return view.currentClass && scopeForClass(view, className(view.currentClass));
+}
+
+// The current class's scope and, for a class with several named vectors, the chosen one (else the first).
+export function searchTargetOf(view: ScopeChoices): SearchTarget | undefined {
+  const scope = requestScopeOf(view);
+  if (scope === undefined) return undefined;
+  const targets = searchTargetsOf(view.currentClass);
+  const targetVector = targets.includes(view.targetVector) ? view.targetVector : targets[0];
+  return targetVector === undefined ? scope : { ...scope, targetVector };
+}

@@ -1,0 +1,40 @@
+// Every tab but the Overview keeps its panel and its actions in a chunk of its own, imported when the
+// tab first opens: the start-up script holds only what the idle window and the Overview draw.
+import type { ComponentChild } from "preact";
+import type { TabId } from "./types";
+import type { ActionContext, WorkbenchActions, WorkbenchView } from "./view";
+
+export type LazyTabId = Exclude<TabId, "overview">;
+
+export interface TabCode {
+  // The tab's panel, drawn from the view.
+  render(view: WorkbenchView): ComponentChild;
+  // The actions only this tab's panel calls; they join the workbench's actions when the chunk arrives.
+  createActions?(ctx: ActionContext): Partial<WorkbenchActions>;
+}
+
+// The tab's code once loaded; "loading" while its chunk is on its way; "failed" when the import failed
+// (opening the tab again tries once more).
+export type TabCodeState = TabCode | "loading" | "failed";
+
+export type TabCodeStates = Readonly<Partial<Record<LazyTabId, TabCodeState>>>;
+
+export function isLazyTab(tab: TabId): tab is LazyTabId {
+  return tab !== "overview";
+}
+
+export function tabLoadFailure(tab: LazyTabId): string {
+  return "Unable to load the " + tab + " tab. Open the tab again to retry.";
+}
+
+const IMPORTS: Record<LazyTabId, () => Promise<TabCode>> = {
+  schema: () => import("./tabs/schema").then((chunk) => chunk.schemaTab),
+  objects: () => import("./tabs/objects").then((chunk) => chunk.objectsTab),
+  insert: () => import("./tabs/insert").then((chunk) => chunk.insertTab),
+  graphql: () => import("./tabs/graphql").then((chunk) => chunk.graphqlTab),
+  raw: () => import("./tabs/raw").then((chunk) => chunk.rawTab),
+};
+
+export function importTab(tab: LazyTabId): Promise<TabCode> {
+  return IMPORTS[tab]();
+}
