@@ -231,7 +231,8 @@ describe("the program's life", () => {
     const errors = readFileSync(`${dir}/stderr`, "utf8");
     rmSync(dir, { recursive: true, force: true });
     expect(status).toBe("0");
-    expect(errors).not.toMatch(/CRITICAL|ERROR|assertion/i);
+    // GLib's form for criticals and errors, from GLib, GTK or WebKit alike: "Domain-CRITICAL **: …".
+    expect(errors).not.toMatch(/-(CRITICAL|ERROR) \*\*/);
   });
 
   it("starts a second, independent window and process while one runs, also with a session bus", async () => {
