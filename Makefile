@@ -1,7 +1,7 @@
-# Entry points: run, build, test, bench, weaviate-double. Each installs what is missing first.
+# Entry points: run, build, extension, test, bench, weaviate-double. Each installs what is missing first.
 SHELL := /bin/bash
 .DEFAULT_GOAL := build
-.PHONY: deps build run test test-cpp test-web test-double test-e2e test-desktop test-sanitize bench weaviate-double
+.PHONY: deps build run extension test test-cpp test-web test-double test-e2e test-extension test-desktop test-sanitize bench weaviate-double
 
 deps:
 	@tools/install-deps.sh
@@ -10,12 +10,19 @@ build: deps
 	cmake --preset default
 	cmake --build --preset default
 
-run: build
+# Only the program and its page: the window opens without waiting for the test programs.
+run: deps
+	cmake --preset default
+	cmake --build --preset default --target korvane-ui
 	build/bin/korvane-ui
+
+# The page as a browser extension: build/extension/ (load unpacked) and build/korvane-db-extension-<version>.zip.
+extension: deps
+	npm run --silent build:extension
 
 # The whole suite, cheapest tier first.
 test: build
-	$(MAKE) test-cpp test-web test-double test-e2e test-desktop test-sanitize
+	$(MAKE) test-cpp test-web test-double test-e2e test-extension test-desktop test-sanitize
 
 test-cpp:
 	ctest --preset default
@@ -28,6 +35,9 @@ test-double:
 
 test-e2e:
 	npm run --silent test:e2e
+
+test-extension: extension
+	npm run --silent test:extension
 
 test-desktop:
 	xvfb-run -a -s "-screen 0 1600x1000x24" npm run --silent test:desktop
