@@ -7,8 +7,9 @@ import { afterAll, afterEach, beforeAll, beforeEach } from "vitest";
 import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../../weaviate-double/src/index";
 import { DoubleControl } from "../../e2e/support/double";
-import { launchWithExtension, type ExtensionBrowser, type LaunchOptions } from "./extensionBrowser";
+import { launchWithExtension, type ExtensionBrowser } from "./extensionBrowser";
 import { UNPACKED_DIR } from "./paths";
+import { startTlsFront, testCaSpkiHash, type TlsFront } from "./tlsFront";
 
 type DoubleOptions = NonNullable<Parameters<typeof startWeaviateDouble>[0]>;
 type RunningDouble = Awaited<ReturnType<typeof startWeaviateDouble>>;
@@ -18,33 +19,44 @@ export interface ExtensionRig {
   readonly doubleUrl: string;
   readonly doublePort: number;
   readonly browser: ExtensionBrowser;
+  // The TLS front of the double, when the rig has cloud hosts.
+  readonly front: TlsFront;
   // The extension's page in a tab of its own, rendered.
   openWorkbench(): Promise<Page>;
 }
 
 export interface RigOptions {
   double?: Omit<DoubleOptions, "port">;
-  // Chromium flags that need the double's port, known only once it runs.
-  browserArgs?: (double: RunningDouble) => LaunchOptions["args"];
+  // Host names that the browser resolves to a TLS front of the double on loopback (port 443 included),
+  // with the test CA trusted for them.
+  cloudHosts?: string[];
 }
 
 export function useExtensionRig(options: RigOptions = {}): ExtensionRig {
   let browser: ExtensionBrowser | undefined;
   let running: RunningDouble | undefined;
   let control: DoubleControl | undefined;
+  let front: TlsFront | undefined;
 
   beforeAll(async () => {
     running = await startWeaviateDouble({ ...options.double, port: 0 });
     control = new DoubleControl(running.url);
-    browser = await launchWithExtension(UNPACKED_DIR, { args: options.browserArgs?.(running) });
+    const args: string[] = [];
+    if (options.cloudHosts) {
+      front = await startTlsFront(options.cloudHosts, running.port);
+      const rules = options.cloudHosts.map((host) => `MAP ${host} 127.0.0.1:${front!.port}`).join(", ");
+      args.push(`--host-resolver-rules=${rules}`, `--ignore-certificate-errors-spki-list=${testCaSpkiHash()}`);
+    }
+    browser = await launchWithExtension(UNPACKED_DIR, { args });
   });
 
   afterAll(async () => {
-    await Promise.allSettled([browser?.close(), running?.close()]);
+    await Promise.allSettled([browser?.close(), running?.close(), front?.close()]);
   });
 
   beforeEach(async () => {
     await control!.reset();
+    front?.requests.splice(0);
   });
 
   afterEach(async () => {
@@ -63,6 +75,9 @@ export function useExtensionRig(options: RigOptions = {}): ExtensionRig {
     },
     get browser() {
       return browser!;
+    },
+    get front() {
+      return front!;
     },
     async openWorkbench() {
       const page = await browser!.context.newPage();

@@ -1,0 +1,40 @@
+// A cloud cluster reached from the extension's page: a host under weaviate.cloud, mapped to a TLS front
+// of the double that sends no CORS headers. The extension's host permission lets the page's own request
+// through, where a plain web page in the same browser is refused by the origin policy.
+import { describe, expect, it } from "vitest";
+import { CLUSTER_HOST, CLUSTER_KEY } from "../e2e/support/cluster";
+import { classNames, connect, sel } from "../e2e/support/workbench";
+import { useExtensionRig } from "./support/rig";
+
+const rig = useExtensionRig({ double: { apiKey: CLUSTER_KEY }, cloudHosts: [CLUSTER_HOST] });
+const SCHEMA_URL = `https://${CLUSTER_HOST}/v1/schema`;
+const KEY_HEADERS = { Authorization: "Bearer " + CLUSTER_KEY, "X-Weaviate-Api-Key": CLUSTER_KEY };
+
+// The outcome of a fetch of the cluster's schema with both key headers, as the page's script makes it.
+const fetchSchema = ([url, headers]: [string, Record<string, string>]) =>
+  fetch(url, { headers }).then(
+    (response) => `${response.status}`,
+    (failure: unknown) => String(failure),
+  );
+
+describe("a cluster under weaviate.cloud without CORS headers", () => {
+  it("connects in Cluster mode with the key in both headers, straight from the page", async () => {
+    const page = await rig.openWorkbench();
+    await connect(page, { type: "Cluster", endpoint: CLUSTER_HOST, apiKey: CLUSTER_KEY });
+    expect(await page.locator(sel.connectionError).count()).toBe(0);
+    expect(await classNames(page)).toEqual(expect.arrayContaining(["Article", "Note"]));
+    // No preflight: the host permission takes the request out of the origin policy.
+    expect(rig.front.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /v1/schema"]);
+    expect(rig.front.requests[0].headers).toMatchObject({ authorization: "Bearer " + CLUSTER_KEY, "x-weaviate-api-key": CLUSTER_KEY });
+  });
+
+  it("answers the extension's page, and refuses a plain page in the same browser the same request", async () => {
+    const extensionPage = await rig.openWorkbench();
+    const plainPage = await rig.browser.context.newPage();
+    await plainPage.goto(rig.doubleUrl + "/v1/.well-known/live");
+    expect(await extensionPage.evaluate(fetchSchema, [SCHEMA_URL, KEY_HEADERS])).toBe("200");
+    expect(await plainPage.evaluate(fetchSchema, [SCHEMA_URL, KEY_HEADERS])).toBe("TypeError: Failed to fetch");
+    // The plain page got through TLS to the front: its preflight, not the certificate, was refused.
+    expect(rig.front.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /v1/schema", "OPTIONS /v1/schema"]);
+  });
+});
