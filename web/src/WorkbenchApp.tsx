@@ -28,6 +28,7 @@ import { TopBar, topBarProps } from "./panels/TopBar";
 import { TabBar, tabBarProps } from "./panels/TabBar";
 import { OverviewPanel, overviewPanelProps } from "./panels/OverviewPanel";
 import { ConnectPrompt } from "./panels/ConnectPrompt";
+import { TenantBar, tenantBarProps } from "./panels/TenantBar";
 import { importTab, tabLoadFailure } from "./tabCode";
 
 export function WorkbenchApp() {
@@ -104,7 +105,12 @@ function Content({ view }: { view: WorkbenchView }) {
     case "connect-prompt":
       return <ConnectPrompt />;
     case "tab":
-      return <section class="content-panel">{tabPanel(view)}</section>;
+      return (
+        <section class="content-panel">
+          <TenantBar {...tenantBarProps(view)} />
+          {tabPanel(view)}
+        </section>
+      );
   }
 }
 

@@ -21,6 +21,7 @@ import type { InsertActions } from "./actions/insert";
 import type { GraphqlActions } from "./actions/graphql";
 import type { ConnectionActions } from "./actions/connection";
 import type { NavigationActions } from "./actions/navigation";
+import type { TenantActions } from "./actions/tenants";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -44,7 +45,8 @@ export interface WorkbenchState {
   pageHasNext: boolean;
   // Objects in the current class (and tenant); null when unknown.
   objectCount: number | null;
-  // The tenants of a multi-tenant current class, sorted; null for any other class or before they load.
+  // The tenants of a multi-tenant current class, sorted (logic/tenants.ts); null for any other class,
+  // before they load, or when loading failed (then tenantsError says why).
   tenants: readonly TenantRecord[] | null;
   tenantsError: string;
   // The chosen tenant; "" when there is none.
@@ -109,7 +111,12 @@ export interface ActionContext {
   addActions(more: Partial<WorkbenchActions>): void;
 }
 
-export type WorkbenchActions = ConnectionActions & NavigationActions & ObjectsActions & InsertActions & GraphqlActions;
+export type WorkbenchActions = ConnectionActions &
+  NavigationActions &
+  TenantActions &
+  ObjectsActions &
+  InsertActions &
+  GraphqlActions;
 
 // Everything a panel's props are chosen from.
 export type WorkbenchView = WorkbenchSnapshot & { set: WorkbenchSetters; actions: WorkbenchActions };

@@ -1,4 +1,5 @@
-// Connecting: the cluster checks, the schema request, and preparing the editors for a class.
+// Connecting: the cluster checks, the schema request, and preparing the editors (and the tenants) for a
+// class that becomes current.
 import type { ClassRecord, SchemaDocument } from "../types";
 import type { ActionContext } from "../view";
 import { clusterCheckFailure } from "../logic/cluster";
@@ -28,6 +29,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     set.setGraphqlQuery(buildDefaultGraphqlQuery(cls));
     set.setGraphqlResult(undefined);
     set.setGraphqlError("");
+    void ctx.actions().loadTenants(cls);
   }
 
   async function loadSchema(): Promise<SchemaDocument> {

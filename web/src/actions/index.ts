@@ -5,6 +5,7 @@ import type { ActionContext, WorkbenchActions } from "../view";
 import type { TabCode } from "../tabCode";
 import { createConnectionActions } from "./connection";
 import { createNavigationActions } from "./navigation";
+import { createTenantActions } from "./tenants";
 
 // `loaded`: tabs whose code is already here (the unit tests' workbench has every tab at once).
 export function createWorkbenchActions(
@@ -13,7 +14,7 @@ export function createWorkbenchActions(
 ): WorkbenchActions {
   const all = {} as WorkbenchActions;
   const ctx: ActionContext = { ...context, actions: () => all, addActions: (more) => Object.assign(all, more) };
-  Object.assign(all, createConnectionActions(ctx), createNavigationActions(ctx));
+  Object.assign(all, createConnectionActions(ctx), createNavigationActions(ctx), createTenantActions(ctx));
   for (const code of loaded) if (code.createActions) ctx.addActions(code.createActions(ctx));
   return all;
 }

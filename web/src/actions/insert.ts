@@ -7,6 +7,7 @@ import { tallyBatchAnswer } from "../logic/batchTally";
 import { importedEditorText } from "../logic/importText";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { compactJson } from "../logic/prettyJson";
+import { requestScopeOf } from "../logic/requestScope";
 
 // What importFile needs of a chosen file (a browser File has both).
 export interface ImportedFile {
@@ -62,12 +63,13 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
 
   async function submitInsert(): Promise<void> {
     // Mode, text, class and connection as they are when the button is pressed.
-    const { insertMode: mode, insertPayload, currentClass, baseUrl, authHeaders } = ctx.get();
+    const view = ctx.get();
+    const { insertMode: mode, insertPayload, currentClass, baseUrl, authHeaders } = view;
     set.setInsertSubmitting(true);
     set.setInsertError("");
     set.setInsertResult(null);
     try {
-      const { path, body } = insertRequest(mode, insertPayload, currentClass);
+      const { path, body } = insertRequest(mode, insertPayload, currentClass, requestScopeOf(view)?.tenant);
       const response = ensureOk(
         await ctx.fetch(baseUrl + path, {
           method: "POST",

@@ -40,42 +40,54 @@ function classNameOf(cls: ClassRecord | undefined): string | undefined {
   return name === "" ? undefined : name;
 }
 
+// The chosen tenant of a multi-tenant class goes with every object that does not name its own.
+function withTenant(object: JsonValue, tenant: string | undefined): JsonValue {
+  if (tenant === undefined || typeof object !== "object" || object === null || Array.isArray(object)) return object;
+  return member(object, "tenant") === undefined ? { ...object, tenant } : object;
+}
+
 // A complete object is sent as it is (with any further members, an id for example); anything else
 // becomes the properties of an object of the current class.
-export function objectPayload(document: JsonValue, cls: ClassRecord | undefined): JsonValue {
+export function objectPayload(document: JsonValue, cls: ClassRecord | undefined, tenant?: string): JsonValue {
   if (document === null) throw new Error(NULL_OBJECT);
-  if (isComplete(document)) return document;
+  if (isComplete(document)) return withTenant(document, tenant);
   const name = classNameOf(cls);
   if (name === undefined) throw new Error(OBJECT_CLASS_REQUIRED);
-  return { class: name, properties: document };
+  return withTenant({ class: name, properties: document }, tenant);
 }
 
 // {"objects": [...]} passes through as it is (its other members dropped); otherwise the document or the
 // list it is gets each element completed with the current class where it lacks class or properties.
-export function batchPayload(document: JsonValue, cls: ClassRecord | undefined): JsonValue {
+export function batchPayload(document: JsonValue, cls: ClassRecord | undefined, tenant?: string): JsonValue {
   if (document === null) throw new Error(NULL_BATCH);
   const objects = member(document, "objects");
-  if (Array.isArray(objects)) return { objects };
+  if (Array.isArray(objects)) return { objects: objects.map((object) => withTenant(object, tenant)) };
   const list = Array.isArray(document) ? document : [document];
   if (list.length === 0) throw new Error(NO_OBJECTS);
   const name = classNameOf(cls);
   const completed = list.map((element, index) => {
     if (element === null) throw new Error("Batch element " + (index + 1) + " is null, not an object.");
-    if (isComplete(element)) return element;
+    if (isComplete(element)) return withTenant(element, tenant);
     if (name === undefined) throw new Error(BATCH_CLASS_REQUIRED);
-    return { class: name, properties: element };
+    return withTenant({ class: name, properties: element }, tenant);
   });
   return { objects: completed };
 }
 
-export function insertRequest(mode: InsertMode, editorText: string, cls: ClassRecord | undefined): InsertRequest {
+// `tenant`: the chosen tenant of the current class, when it is multi-tenant.
+export function insertRequest(
+  mode: InsertMode,
+  editorText: string,
+  cls: ClassRecord | undefined,
+  tenant?: string,
+): InsertRequest {
   const document = parseEditorDocument(editorText);
   switch (mode) {
     case "schema":
       return { path: "/v1/schema", body: document };
     case "object":
-      return { path: "/v1/objects", body: objectPayload(document, cls) };
+      return { path: "/v1/objects", body: objectPayload(document, cls, tenant) };
     case "batch":
-      return { path: "/v1/batch/objects", body: batchPayload(document, cls) };
+      return { path: "/v1/batch/objects", body: batchPayload(document, cls, tenant) };
   }
 }

@@ -29,7 +29,7 @@ const view = (currentClass: ClassRecord | undefined, tenant = "", targetVector =
 describe("the scope of a request", () => {
   it.each([
     ["a multi-tenant class with a tenant", view(TENANTED, "acme"), { className: "Ticket", tenant: "acme" }],
-    ["a multi-tenant class before a tenant is chosen", view(TENANTED), { className: "Ticket" }],
+    ["a multi-tenant class before a tenant is chosen", view(TENANTED), undefined],
     ["a class without tenants, whatever was chosen before", view({ class: "Note" }, "acme"), { className: "Note" }],
     ["no class", view(undefined), undefined],
   ])("%s", (_, choices, scope) => {

@@ -84,8 +84,12 @@ export function scopeForClass(view: ScopeChoices, name: string): RequestScope {
   return withTenant ? { className: name, tenant: view.tenant } : { className: name };
 }
 
+// None without a current class, or for a multi-tenant class before a tenant is chosen: every request
+// of such a class would be refused without one.
 export function requestScopeOf(view: ScopeChoices): RequestScope | undefined {
-  return view.currentClass && scopeForClass(view, className(view.currentClass));
+  const cls = view.currentClass;
+  if (cls === undefined || (isMultiTenant(cls) && view.tenant === "")) return undefined;
+  return scopeForClass(view, className(cls));
 }
 
 // The current class's scope and, for a class with several named vectors, the chosen one (else the first).

@@ -5,6 +5,7 @@ import type { InsertMode, InsertResult } from "../types";
 import type { WorkbenchView } from "../view";
 import type { InsertActions } from "../actions/insert";
 import { className } from "../logic/schema";
+import { hasNoTenants } from "../logic/tenants";
 import { PayloadEditor } from "./insert/PayloadEditor";
 import { InsertResultSection } from "./insert/InsertResultSection";
 
@@ -16,6 +17,8 @@ export interface InsertPanelProps {
   submitting: boolean;
   result: InsertResult | null;
   error: string;
+  // A multi-tenant class without tenants: no object can go in (a new class still can).
+  noTenants: boolean;
   setPayload(text: string): void;
   actions: InsertActions;
 }
@@ -29,6 +32,7 @@ export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
     submitting: view.insertSubmitting,
     result: view.insertResult,
     error: view.insertError,
+    noTenants: hasNoTenants(view),
     setPayload: view.set.setInsertPayload,
     actions: view.actions,
   };
@@ -71,7 +75,11 @@ export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
       <section>
         <div class="panel-title">
           <h2 id="insert-editor-title">{heading(mode, props.className)}</h2>
-          <button type="button" disabled={props.submitting} onClick={() => void actions.submitInsert()}>
+          <button
+            type="button"
+            disabled={props.submitting || (props.noTenants && mode !== "schema")}
+            onClick={() => void actions.submitInsert()}
+          >
             {submitLabel(mode, props.submitting)}
           </button>
         </div>

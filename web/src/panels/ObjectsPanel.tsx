@@ -3,7 +3,8 @@
 import type { JSX } from "preact";
 import type { SearchMode } from "../types";
 import type { Setter, WorkbenchState, WorkbenchView } from "../view";
-import { className, hasVectorizer, isMultiTenant, searchTargetsOf } from "../logic/schema";
+import { className, hasVectorizer, searchTargetsOf } from "../logic/schema";
+import { hasNoTenants } from "../logic/tenants";
 import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
 import { objectCountText, pageRangeText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
@@ -56,7 +57,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     pageHasNext: view.pageHasNext,
     objectCount: view.objectCount,
     classHasVectorizer: hasVectorizer(view.currentClass),
-    noTenants: isMultiTenant(view.currentClass) && view.tenants !== null && view.tenants.length === 0,
+    noTenants: hasNoTenants(view),
     targets: searchTargetsOf(view.currentClass),
     target: searchTargetOf(view)?.targetVector,
     setTargetVector: set.setTargetVector,
