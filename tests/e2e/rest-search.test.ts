@@ -243,7 +243,6 @@ describe("with GraphQL switched off", () => {
   });
 
   it.each([
-    ["absent", 404, "Not Found", '{"code":404,"message":"path /v1/search/Article/bm25 was not found"}'],
     [
       "switched off",
       422,

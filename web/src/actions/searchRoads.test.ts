@@ -98,17 +98,26 @@ describe("a search refused because GraphQL is off", () => {
     expect(w.state.graphqlOffFor).toBeNull();
   });
 
-  it("says that the server has no usable search API when REST Search is absent or off too", async () => {
+  it("says that the server has no usable search API when REST Search is off too, and which mode a route lacks", async () => {
     const w = bench([
       graphqlOff(),
-      jsonResponse({ code: 404, message: "path /v1/search/Article/bm25 was not found" }, { status: 404, statusText: "Not Found" }),
       refusal(422, "Unprocessable Entity", "rest search api is experimental and not enabled; set EXPERIMENTAL_REST_SEARCH_ENABLED=true to enable"),
+      jsonResponse({ code: 404, message: "path /v1/search/Article/bm25 was not found" }, { status: 404, statusText: "Not Found" }),
+      refusal(404, "Not Found", "path /v1/search/Article/hybrid was not found"),
     ]);
-    for (let run = 0; run < 2; run++) {
-      await w.actions.runSearch();
-      expect(w.state).toMatchObject({ objects: [], objectsError: NO_SEARCH_API_MESSAGE, objectsLoading: false });
-    }
-    expect(paths(w)).toStrictEqual(["POST /v1/graphql", "POST /v1/search/Article/bm25", "POST /v1/search/Article/bm25"]);
+    await w.actions.runSearch();
+    expect(w.state).toMatchObject({ objects: [], objectsError: NO_SEARCH_API_MESSAGE, objectsLoading: false });
+    await w.actions.runSearch();
+    expect(w.state).toMatchObject({ objects: [], objectsError: "This server's REST Search API has no keyword search.", objectsLoading: false });
+    w.state.searchMode = "hybrid";
+    await w.actions.runSearch();
+    expect(w.state.objectsError).toBe("This server's REST Search API has no hybrid search.");
+    expect(paths(w)).toStrictEqual([
+      "POST /v1/graphql",
+      "POST /v1/search/Article/bm25",
+      "POST /v1/search/Article/bm25",
+      "POST /v1/search/Article/hybrid",
+    ]);
   });
 
   it.each([

@@ -20,6 +20,7 @@ export function createSearchRoads(ctx: ActionContext) {
         headers: { "Content-Type": "application/json", ...authHeaders },
         body: compactJson(buildRestSearchBody(plan)),
       }),
+      plan.mode,
     );
     return restSearchResultsOf(await response.json(), plan.className);
   }

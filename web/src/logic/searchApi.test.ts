@@ -118,7 +118,7 @@ describe("ensureGraphqlAnswered", () => {
 
 describe("ensureRestSearchAnswered", () => {
   it.each([
-    [answer(404, "Not Found", frameworkError(404, "path /v1/search/A/bm25 was not found")), NO_SEARCH_API_MESSAGE],
+    [answer(404, "Not Found", frameworkError(404, "path /v1/search/A/bm25 was not found")), "This server's REST Search API has no keyword search."],
     [
       answer(422, "Unprocessable Entity", weaviateError("rest search api is experimental and not enabled; set EXPERIMENTAL_REST_SEARCH_ENABLED=true to enable")),
       NO_SEARCH_API_MESSAGE,
@@ -127,12 +127,12 @@ describe("ensureRestSearchAnswered", () => {
     [answer(400, "Bad Request", weaviateError("query must not be empty")), "Weaviate returned 400 Bad Request"],
     [brokenBody(404, "Not Found"), "Weaviate returned 404 Not Found"],
   ])("fails a refusal with the message for it", async (response, message) => {
-    await expect(ensureRestSearchAnswered(response)).rejects.toThrow(new Error(message));
+    await expect(ensureRestSearchAnswered(response, "keyword")).rejects.toThrow(new Error(message));
   });
 
   it("passes a success on unread", async () => {
     const response = answer(200, "OK", '{"results":[]}');
-    expect(await ensureRestSearchAnswered(response)).toBe(response);
+    expect(await ensureRestSearchAnswered(response, "keyword")).toBe(response);
     expect(response.bodyUsed).toBe(false);
   });
 });

@@ -92,11 +92,19 @@ export async function ensureGraphqlAnswered(response: Response): Promise<Respons
   return ensureOk(response);
 }
 
-// Like ensureOk for a REST Search request, but a server without a usable REST Search API gets one
-// clear message instead of a bare status.
-export async function ensureRestSearchAnswered(response: Response): Promise<Response> {
+// A server may have only some REST Search routes (1.39 has near-text only): the others are absent.
+export function restSearchModeMissing(mode: string): string {
+  return "This server's REST Search API has no " + mode + " search.";
+}
+
+// Like ensureOk for a REST Search request of search mode `mode`, but a server without a usable REST
+// Search API gets one clear message instead of a bare status: the mode's route is absent (404), or the
+// whole API is switched off (422).
+export async function ensureRestSearchAnswered(response: Response, mode: string): Promise<Response> {
   if (!response.ok && (response.status === 404 || response.status === 422)) {
-    if (isRestSearchUnavailable(response.status, await refusalText(response))) throw new Error(NO_SEARCH_API_MESSAGE);
+    if (isRestSearchUnavailable(response.status, await refusalText(response))) {
+      throw new Error(response.status === 404 ? restSearchModeMissing(mode) : NO_SEARCH_API_MESSAGE);
+    }
   }
   return ensureOk(response);
 }
