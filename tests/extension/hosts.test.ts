@@ -1,12 +1,15 @@
-// A cloud cluster reached from the extension's page: a host under weaviate.cloud, mapped to a TLS front
-// of the double that sends no CORS headers. The extension's host permission lets the page's own request
-// through, where a plain web page in the same browser is refused by the origin policy.
+// Hosts that send no CORS headers, reached from the extension's page: a cloud cluster under weaviate.cloud
+// and another host, both mapped to a TLS front of the double. The extension's host permission lets the
+// page's own request to the cluster through, where a plain web page in the same browser is refused by the
+// origin policy; a host outside the permissions gets the site-access message.
 import { describe, expect, it } from "vitest";
 import { CLUSTER_HOST, CLUSTER_KEY } from "../e2e/support/cluster";
+import { unusedPort } from "../e2e/support/ports";
 import { classNames, connect, sel } from "../e2e/support/workbench";
 import { useExtensionRig } from "./support/rig";
 
-const rig = useExtensionRig({ double: { apiKey: CLUSTER_KEY }, cloudHosts: [CLUSTER_HOST] });
+const OTHER_HOST = "weaviate.example.test";
+const rig = useExtensionRig({ double: { apiKey: CLUSTER_KEY }, tlsHosts: [CLUSTER_HOST, OTHER_HOST] });
 const SCHEMA_URL = `https://${CLUSTER_HOST}/v1/schema`;
 const KEY_HEADERS = { Authorization: "Bearer " + CLUSTER_KEY, "X-Weaviate-Api-Key": CLUSTER_KEY };
 
@@ -36,5 +39,25 @@ describe("a cluster under weaviate.cloud without CORS headers", () => {
     expect(await plainPage.evaluate(fetchSchema, [SCHEMA_URL, KEY_HEADERS])).toBe("TypeError: Failed to fetch");
     // The plain page got through TLS to the front: its preflight, not the certificate, was refused.
     expect(rig.front.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /v1/schema", "OPTIONS /v1/schema"]);
+  });
+});
+
+describe("a failed connect from the extension's page", () => {
+  const cases: [string, () => Promise<string>, string][] = [
+    [
+      "a host outside the permissions",
+      async () => `https://${OTHER_HOST}`,
+      `The extension may not reach ${OTHER_HOST} yet. Allow it when the browser asks, or add it under the extension's site access.`,
+    ],
+    [
+      "a loopback port where nothing listens",
+      async () => `http://127.0.0.1:${await unusedPort()}`,
+      "Failed to fetch. Check local endpoint and whether Weaviate is running.",
+    ],
+  ];
+  it.each(cases)("to %s says why", async (_, endpoint, message) => {
+    const page = await rig.openWorkbench();
+    await connect(page, { type: "Local", endpoint: await endpoint() });
+    expect(await page.locator(sel.connectionError).allTextContents()).toEqual([message]);
   });
 });

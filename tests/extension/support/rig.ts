@@ -29,7 +29,7 @@ export interface RigOptions {
   double?: Omit<DoubleOptions, "port">;
   // Host names that the browser resolves to a TLS front of the double on loopback (port 443 included),
   // with the test CA trusted for them.
-  cloudHosts?: string[];
+  tlsHosts?: string[];
 }
 
 export function useExtensionRig(options: RigOptions = {}): ExtensionRig {
@@ -42,9 +42,9 @@ export function useExtensionRig(options: RigOptions = {}): ExtensionRig {
     running = await startWeaviateDouble({ ...options.double, port: 0 });
     control = new DoubleControl(running.url);
     const args: string[] = [];
-    if (options.cloudHosts) {
-      front = await startTlsFront(options.cloudHosts, running.port);
-      const rules = options.cloudHosts.map((host) => `MAP ${host} 127.0.0.1:${front!.port}`).join(", ");
+    if (options.tlsHosts) {
+      front = await startTlsFront(options.tlsHosts, running.port);
+      const rules = options.tlsHosts.map((host) => `MAP ${host} 127.0.0.1:${front!.port}`).join(", ");
       args.push(`--host-resolver-rules=${rules}`, `--ignore-certificate-errors-spki-list=${testCaSpkiHash()}`);
     }
     browser = await launchWithExtension(UNPACKED_DIR, { args });
