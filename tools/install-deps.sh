@@ -10,7 +10,7 @@ DEBIAN_PACKAGES=(
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libgtest-dev
   ca-certificates openssl
   xvfb xauth dbus-daemon chromium tinyproxy librsvg2-bin imagemagick
-  dpkg-dev file iproute2
+  dpkg-dev file iproute2 python3
 )
 
 missing=()

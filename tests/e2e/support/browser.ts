@@ -3,7 +3,8 @@ import { chromium, type Browser } from "playwright-core";
 
 export const CHROMIUM_PATH = "/usr/bin/chromium";
 
-const CHROMIUM_FLAGS = [
+// The flags that let Chromium run here as root without reaching for the closed network.
+export const CHROMIUM_FLAGS = [
   "--no-sandbox",
   "--disable-gpu",
   "--disable-quic",

@@ -4,19 +4,9 @@ import { chromium, type BrowserContext } from "playwright-core";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { CHROMIUM_PATH } from "../../e2e/support/browser";
-export const EXTENSION_NAME = "Korvane DB";
+import { CHROMIUM_FLAGS, CHROMIUM_PATH } from "../../e2e/support/browser";
 
-const CHROMIUM_FLAGS = [
-  "--headless=new",
-  "--no-sandbox",
-  "--disable-gpu",
-  "--disable-quic",
-  "--no-first-run",
-  "--disable-background-networking",
-  "--disable-component-update",
-  "--disable-sync",
-];
+export const EXTENSION_NAME = "Korvane DB";
 
 export interface ExtensionBrowser {
   context: BrowserContext;
@@ -39,7 +29,7 @@ export async function launchWithExtension(extensionDir: string, options: LaunchO
     headless: false,
     // Playwright turns extensions off by default.
     ignoreDefaultArgs: ["--disable-extensions"],
-    args: [...CHROMIUM_FLAGS, `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`, ...(options.args ?? [])],
+    args: ["--headless=new", ...CHROMIUM_FLAGS, `--disable-extensions-except=${extensionDir}`, `--load-extension=${extensionDir}`, ...(options.args ?? [])],
     viewport: { width: 1400, height: 900 },
     timeout: 30_000,
   });
