@@ -5,8 +5,8 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { LoggedRequest } from "./support/double";
-import { chooseClass, connect, sel, tab } from "./support/workbench";
-import { cardLabels, chooseMode, objectsSel as obj, settleAfter } from "./support/objectsTab";
+import { sel } from "./support/workbench";
+import { cardLabels, chooseMode, objectsSel as obj, openObjectsTab, settleAfter } from "./support/objectsTab";
 
 const rig = useWorkbenchRig({ profile: "1.39" });
 
@@ -26,13 +26,7 @@ async function post(path: string, body: unknown): Promise<void> {
 
 const setRestSearch = (mode: "on" | "near-text-only" | "off") => post("/__double/rest-search", { mode });
 
-async function openObjects(className: string): Promise<Page> {
-  const page = await rig.openWorkbench();
-  await connect(page, { endpoint: rig.doubleUrl });
-  await chooseClass(page, className);
-  await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
-  return page;
-}
+const openObjects = (className: string) => openObjectsTab(rig, className);
 
 async function search(page: Page, mode: string, text: string, path: string): Promise<void> {
   await chooseMode(page, mode);
@@ -72,6 +66,8 @@ describe("a class with two vectorized named vectors", () => {
     const served = await fetch(rig.doubleUrl + "/v1/schema/Dish", { signal: AbortSignal.timeout(10_000) });
     const [first, second] = Object.keys(((await served.json()) as { vectorConfig: object }).vectorConfig);
     const page = await openObjects("Dish");
+    // The count's GraphQL request is over, so that the searches' requests are told apart from it.
+    await page.locator(`${sel.content} .object-count`).waitFor();
     await chooseMode(page, "Semantic");
     expect(await page.locator(`${TARGET_SELECT} option`).allTextContents()).toStrictEqual([first, second]);
     expect(await page.inputValue(TARGET_SELECT)).toBe(first);

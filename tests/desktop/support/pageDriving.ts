@@ -1,0 +1,41 @@
+// Driving the page in the desktop window as a user does (real clicks and typing), and reading what the
+// page sent to the Weaviate double.
+import type { WebDriverSession } from "./webdriver";
+import { command } from "./webdriver";
+
+export interface LoggedRequest {
+  method: string;
+  path: string;
+  headers: Record<string, string>;
+  body: string | null;
+}
+
+// The element a script returns, as a WebDriver element id.
+export async function elementBy(session: WebDriverSession, script: string, ...args: unknown[]): Promise<string> {
+  const found = await session.execute<Record<string, string> | null>(script, ...args);
+  if (!found) throw new Error(`no element for: ${script}`);
+  return Object.values(found)[0];
+}
+
+// The first element matching `css` whose text is exactly `text`.
+export function elementWithText(session: WebDriverSession, css: string, text: string): Promise<string> {
+  return elementBy(
+    session,
+    "return [...document.querySelectorAll(arguments[0])].find((node) => node.textContent === arguments[1]) || null",
+    css,
+    text,
+  );
+}
+
+// Real input: the element is cleared, then the text is typed into it.
+export async function typeText(session: WebDriverSession, elementId: string, text: string): Promise<void> {
+  await command(session.baseUrl, "POST", `/session/${session.id}/element/${elementId}/clear`, {});
+  await command(session.baseUrl, "POST", `/session/${session.id}/element/${elementId}/value`, { text });
+}
+
+// The requests the page (not the test) sent to the double since its start, with this method and path prefix.
+export async function pageRequestsTo(doubleUrl: string, method: string, prefix: string): Promise<LoggedRequest[]> {
+  const response = await fetch(doubleUrl + "/__double/requests", { signal: AbortSignal.timeout(10_000) });
+  const log = (await response.json()) as LoggedRequest[];
+  return log.filter((r) => r.method === method && r.path.startsWith(prefix) && r.headers.origin === "korvane://localhost");
+}
