@@ -32,7 +32,7 @@ async function connectToDouble(page: Page, target?: string): Promise<void> {
   await connect(page, { endpoint: rig.doubleUrl, target });
 }
 
-const ALL_TABS = ["overview", "schema", "objects", "insert", "graphql", "raw"];
+const ALL_TABS = ["overview", "schema", "objects", "insert", "graphql", "REST", "raw"];
 
 describe("before the first connect", () => {
   it("shows the idle workbench", async () => {
@@ -164,7 +164,7 @@ describe("connecting to a local Weaviate", () => {
     await rig.double.answerJson("/v1/schema", {});
     await connectToDouble(page);
     expect(await page.textContent(sel.content)).toBe("Connected, but no classes are defined in this Weaviate instance yet.");
-    expect(await enabledTabs(page)).toStrictEqual(["overview", "insert"]);
+    expect(await enabledTabs(page)).toStrictEqual(["overview", "insert", "REST"]);
     expect(await pillTexts(page)).toStrictEqual(["Connected", "0 properties"]);
     expect(await page.textContent(sel.title)).toBe("Weaviate Connection");
     await tab(page, "schema").click({ force: true });

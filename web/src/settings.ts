@@ -3,13 +3,14 @@ import type { InsertMode, SearchMode, TabId } from "./types";
 
 export const DEFAULT_ENDPOINT = "http://localhost:8083";
 export const DEFAULT_API_KEY = "";
+export const DEFAULT_REST_PATH = "/v1/meta";
 
 export const CLOUD_DOMAIN_SUFFIX = "weaviate.cloud";
 export const CLUSTER_HOST_TAIL = "gcp." + CLOUD_DOMAIN_SUFFIX;
 export const CONSOLE_HOST = "console." + CLOUD_DOMAIN_SUFFIX;
 export const EXAMPLE_CLUSTER_HOST = "https://<cluster-id>.c0.<region>." + CLUSTER_HOST_TAIL;
 
-export const TAB_IDS: readonly TabId[] = ["overview", "schema", "objects", "insert", "graphql", "raw"];
+export const TAB_IDS: readonly TabId[] = ["overview", "schema", "objects", "insert", "graphql", "rest", "raw"];
 export const SEARCH_MODES: readonly SearchMode[] = ["browse", "semantic", "hybrid", "keyword"];
 export const INSERT_MODES: readonly InsertMode[] = ["schema", "object", "batch"];
 export const RESULT_LIMITS: readonly number[] = [5, 10, 25, 50, 100];

@@ -1,5 +1,5 @@
 // Initial values of the workbench state. WorkbenchApp starts from these; so do the action tests.
-import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "./settings";
+import { DEFAULT_API_KEY, DEFAULT_ENDPOINT, DEFAULT_REST_PATH } from "./settings";
 import type { WorkbenchDerived, WorkbenchState } from "./view";
 import { endpointHostOf, normalizeEndpoint } from "./logic/endpoint";
 import { buildAuthHeaders } from "./logic/auth";
@@ -35,6 +35,14 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   graphqlRunning: false,
   graphqlError: "",
   graphqlOffFor: null,
+  graphqlHistory: [],
+  restMethod: "GET",
+  restPath: DEFAULT_REST_PATH,
+  restBody: "{}",
+  restSending: false,
+  restAnswer: null,
+  restError: "",
+  restHistory: [],
   connecting: false,
   connectionError: "",
   insertPayload: "",

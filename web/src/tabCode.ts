@@ -32,6 +32,7 @@ const IMPORTS: Record<LazyTabId, () => Promise<TabCode>> = {
   objects: () => import("./tabs/objects").then((chunk) => chunk.objectsTab),
   insert: () => import("./tabs/insert").then((chunk) => chunk.insertTab),
   graphql: () => import("./tabs/graphql").then((chunk) => chunk.graphqlTab),
+  rest: () => import("./tabs/rest").then((chunk) => chunk.restTab),
   raw: () => import("./tabs/raw").then((chunk) => chunk.rawTab),
 };
 

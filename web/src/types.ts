@@ -52,7 +52,7 @@ export interface InsertResult {
 }
 
 export type ConnectionType = "local" | "cluster";
-export type TabId = "overview" | "schema" | "objects" | "insert" | "graphql" | "raw";
+export type TabId = "overview" | "schema" | "objects" | "insert" | "graphql" | "rest" | "raw";
 export type SearchMode = "browse" | "semantic" | "hybrid" | "keyword";
 export type InsertMode = "schema" | "object" | "batch";
 export type HeaderRecord = Record<string, string>;

@@ -22,6 +22,9 @@ import type { GraphqlActions } from "./actions/graphql";
 import type { ConnectionActions } from "./actions/connection";
 import type { NavigationActions } from "./actions/navigation";
 import type { TenantActions } from "./actions/tenants";
+import type { RestActions } from "./actions/rest";
+import type { RestAnswer, RestMethod } from "./logic/restConsole";
+import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -62,6 +65,17 @@ export interface WorkbenchState {
   graphqlError: string;
   // The schema document of the connection on which a search found GraphQL switched off, else null.
   graphqlOffFor: SchemaDocument | null;
+  // The consoles' runs, newest first (logic/consoleHistory.ts).
+  graphqlHistory: readonly GraphqlRun[];
+  // The REST console: the request being written, the last answer (its body shown whatever its status),
+  // and a failure that left no answer.
+  restMethod: RestMethod;
+  restPath: string;
+  restBody: string;
+  restSending: boolean;
+  restAnswer: RestAnswer | null;
+  restError: string;
+  restHistory: readonly RestRun[];
   connecting: boolean;
   connectionError: string;
   insertPayload: string;
@@ -116,7 +130,8 @@ export type WorkbenchActions = ConnectionActions &
   TenantActions &
   ObjectsActions &
   InsertActions &
-  GraphqlActions;
+  GraphqlActions &
+  RestActions;
 
 // Everything a panel's props are chosen from.
 export type WorkbenchView = WorkbenchSnapshot & { set: WorkbenchSetters; actions: WorkbenchActions };

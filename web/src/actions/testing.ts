@@ -9,6 +9,7 @@ import { schemaTab } from "../tabs/schema";
 import { objectsTab } from "../tabs/objects";
 import { insertTab } from "../tabs/insert";
 import { graphqlTab } from "../tabs/graphql";
+import { restTab } from "../tabs/rest";
 import { rawTab } from "../tabs/raw";
 
 const EVERY_TAB: Record<LazyTabId, TabCode> = {
@@ -16,6 +17,7 @@ const EVERY_TAB: Record<LazyTabId, TabCode> = {
   objects: objectsTab,
   insert: insertTab,
   graphql: graphqlTab,
+  rest: restTab,
   raw: rawTab,
 };
 

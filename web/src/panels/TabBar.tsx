@@ -1,9 +1,12 @@
-// The tab bar: six tabs, enabled by what is loaded.
+// The tab bar: seven tabs, enabled by what is loaded.
 import { memo } from "./memo";
 import type { TabId } from "../types";
 import type { WorkbenchView } from "../view";
 import { TAB_IDS } from "../settings";
 import { isTabEnabled } from "../logic/tabs";
+
+// A tab is named by its id, shown capitalised, unless it has a label of its own.
+const LABELS: Partial<Record<TabId, string>> = { rest: "REST" };
 
 export interface TabBarProps {
   activeTab: TabId;
@@ -32,7 +35,7 @@ export const TabBar = memo(function TabBar(props: TabBarProps) {
           disabled={!isTabEnabled(tab, props.schemaLoaded, props.hasCurrentClass)}
           onClick={() => props.selectTab(tab)}
         >
-          {tab}
+          {LABELS[tab] ?? tab}
         </button>
       ))}
     </nav>
