@@ -91,13 +91,16 @@ describe("the Objects tab in the desktop window", () => {
     return ((await response.json()) as { objects: { id: string; properties: Record<string, unknown> }[] }).objects;
   }
 
-  it("browses the class when the Objects tab is opened", async () => {
+  it("browses the class and counts it when the Objects tab is opened", async () => {
     const { session } = desktop;
     await typeInto(await session.find("#endpoint"), double.url);
     await session.click(await session.find("form.connection-panel button[type=submit]"));
     await session.waitFor("return document.querySelectorAll('.class-tree button').length === 1");
     await clickButton(".tabs", "objects");
-    await session.waitFor(idle + " && document.querySelectorAll('.json-list > .object-card').length === 3");
+    // The listing, then the class's count that the page asks for after it.
+    await session.waitFor(
+      idle + " && document.querySelectorAll('.json-list > .object-card').length === 3 && document.querySelector('.object-count')?.textContent === '3 objects'",
+    );
 
     const stored = await storedNotes();
     expect(await cardTexts()).toStrictEqual(
@@ -121,7 +124,10 @@ describe("the Objects tab in the desktop window", () => {
     expect(results.every((result) => /milk/i.test(result.text))).toBe(true);
     expect(await session.execute("return document.querySelectorAll('.json-list button:disabled').length")).toBe(4);
 
-    const [post] = await pageRequests("POST");
+    // The one search: the other POST is the count the Browse listing asked for.
+    const [count, post, ...more] = await pageRequests("POST");
+    expect(JSON.parse(count.body!)).toStrictEqual({ query: "{ Aggregate { Note { meta { count } } } }" });
+    expect(more).toStrictEqual([]);
     expect(post.headers["content-type"]).toBe("application/json");
     expect((JSON.parse(post.body!) as { query: string }).query).toBe(
       ["{", "  Get {", '    Note(bm25: {query: "milk"}, limit: 10) {', "      text", "      priority", "      _additional { id distance }", "    }", "  }", "}"].join(

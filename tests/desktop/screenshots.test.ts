@@ -13,7 +13,6 @@ import { repoRoot } from "./support/paths";
 
 const execFileAsync = promisify(execFile);
 const dir = path.join(repoRoot, "artifacts", "screenshots");
-const TABS = ["overview", "schema", "objects", "insert", "graphql", "raw"];
 
 describe("the desktop window", () => {
   let desktop: Desktop;
@@ -27,12 +26,21 @@ describe("the desktop window", () => {
   });
 
   const click = async (css: string) => desktop.session.click(await desktop.session.find(css));
-  const openTab = (id: string) => click(`.tabs button:nth-child(${TABS.indexOf(id) + 1})`);
   const waitFor = (css: string, text = "") =>
     desktop.session.waitFor(
       `return [...document.querySelectorAll(${JSON.stringify(css)})]
          .some((element) => element.textContent.includes(${JSON.stringify(text)}))`,
     );
+
+  // A tab's panel arrives with its code, loaded when the tab first opens: ready once `css` is drawn.
+  async function openTab(id: string, css: string): Promise<void> {
+    const tab = await desktop.session.execute<Record<string, string>>(
+      "return [...document.querySelectorAll('.tabs button')].find((button) => button.textContent === arguments[0])",
+      id,
+    );
+    await desktop.session.click(Object.values(tab)[0]);
+    await waitFor(css);
+  }
 
   // Taken from the X server (ImageMagick's import), as the window is shown: WebDriver's own
   // screenshot can wait for a frame that never comes once nothing on the page changes. Without a
@@ -40,8 +48,11 @@ describe("the desktop window", () => {
   async function shoot(name: string): Promise<void> {
     const { x, y, width, height } = await desktop.session.windowRect();
     const file = path.join(dir, `desktop-${name}.png`);
-    await desktop.session.execute("window.scrollTo(0, 0)"); // clicks scroll their target into view
-    await new Promise((resolve) => setTimeout(resolve, 500)); // let the last change reach the screen
+    // Clicks scroll their target into view. The second animation frame after the scroll starts once
+    // the first, which holds the last change, has been drawn.
+    await desktop.session.evaluate(
+      "window.scrollTo(0, 0); return new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve(true))))",
+    );
     await execFileAsync("import", ["-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", file], {
       timeout: 20_000,
     });
@@ -63,16 +74,15 @@ describe("the desktop window", () => {
     await waitFor(".class-tree button", "Article");
     await shoot("1280-overview");
 
-    await openTab("objects");
-    await waitFor(".object-card");
+    await openTab("objects", ".object-card");
     await shoot("1280-objects");
 
-    await openTab("insert");
+    await openTab("insert", ".insert-grid .panel-title button");
     await click(".insert-grid .panel-title button");
     await waitFor(".insert-result");
     await shoot("1280-insert");
 
-    await openTab("graphql");
+    await openTab("graphql", ".query-grid .panel-title button");
     await click(".query-grid .panel-title button");
     await waitFor(".query-grid pre", '"data"');
     await shoot("1280-graphql");
@@ -81,7 +91,7 @@ describe("the desktop window", () => {
   it("at 980 px wide: one column, the rail above the workspace", async () => {
     await desktop.session.setWindowRect({ width: 980, height: 800 });
     await desktop.session.waitFor("return window.innerWidth === 980");
-    await openTab("overview");
+    await openTab("overview", ".overview-card");
     const columns = await desktop.session.execute<string>(
       `return getComputedStyle(document.querySelector(".compass-shell")).gridTemplateColumns`,
     );
