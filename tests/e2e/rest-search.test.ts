@@ -182,7 +182,7 @@ describe("with GraphQL switched off", () => {
     await openConsole(page);
     // Between the title row and the editor.
     const order = await page.locator(".graphql-query > *").evaluateAll((els) => els.map((el) => el.className || el.tagName));
-    expect(order).toStrictEqual(["panel-title", "hint", "TEXTAREA"]);
+    expect(order).toStrictEqual(["panel-title", "hint", "completion-anchor", "console-tools"]);
     await Promise.all([
       page.waitForResponse((r) => new URL(r.url()).pathname === "/v1/graphql"),
       page.click(console_.run),

@@ -124,3 +124,22 @@ describe("runGraphqlQuery", () => {
     });
   });
 });
+
+describe("the GraphQL console's history", () => {
+  it("keeps each run's query and status, newest first, whatever the answer", async () => {
+    const bench = benchWith(
+      [jsonResponse({ data: {} }), new Response("", { status: 422 }), new TypeError("Failed to fetch")],
+      { graphqlQuery: "{ a }" },
+    );
+    await bench.actions.runGraphqlQuery();
+    bench.state.graphqlQuery = "{ b }";
+    await bench.actions.runGraphqlQuery();
+    bench.state.graphqlQuery = "{ c }";
+    await bench.actions.runGraphqlQuery();
+    expect(bench.state.graphqlHistory.map(({ query, status }) => [query, status])).toStrictEqual([
+      ["{ c }", "failed"],
+      ["{ b }", "422"],
+      ["{ a }", "200"],
+    ]);
+  });
+});

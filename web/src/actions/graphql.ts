@@ -1,11 +1,23 @@
 // Actions of the GraphQL console: the editor's text goes out exactly as typed, and the answer comes
-// back whole, GraphQL `errors` included, for the user to read.
-import type { JsonValue } from "../types";
+// back whole, GraphQL `errors` included, for the user to read. Each run joins the console's history.
+import type { HeaderRecord, JsonValue } from "../types";
 import type { ActionContext } from "../view";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { compactJson } from "../logic/prettyJson";
+import { NO_ANSWER, withRun } from "../logic/consoleHistory";
 
 export const GRAPHQL_FALLBACK_MESSAGE = "Unable to run GraphQL query";
+
+// The console's request: also what "Copy as curl" writes out.
+export function graphqlRequest(baseUrl: string, authHeaders: HeaderRecord, query: string) {
+  return {
+    method: "POST",
+    url: baseUrl + "/v1/graphql",
+    headers: { "Content-Type": "application/json", ...authHeaders },
+    // Not trimmed, no variables, no operation name: the database judges the text itself.
+    body: compactJson({ query }),
+  };
+}
 
 export interface GraphqlActions {
   runGraphqlQuery(): Promise<void>;
@@ -20,20 +32,17 @@ export function createGraphqlActions(ctx: ActionContext): GraphqlActions {
     set.setGraphqlRunning(true);
     set.setGraphqlError("");
     set.setGraphqlResult(undefined);
+    let status = NO_ANSWER;
     try {
-      const response = ensureOk(
-        await ctx.fetch(baseUrl + "/v1/graphql", {
-          method: "POST",
-          headers: { "Content-Type": "application/json", ...authHeaders },
-          // Not trimmed, no variables, no operation name: the database judges the text itself.
-          body: compactJson({ query: graphqlQuery }),
-        }),
-      );
-      set.setGraphqlResult((await response.json()) as JsonValue);
+      const { url, ...init } = graphqlRequest(baseUrl, authHeaders, graphqlQuery);
+      const response = await ctx.fetch(url, init);
+      status = String(response.status);
+      set.setGraphqlResult((await ensureOk(response).json()) as JsonValue);
     } catch (failure) {
       set.setGraphqlError(failureMessage(failure, GRAPHQL_FALLBACK_MESSAGE));
     } finally {
       set.setGraphqlRunning(false);
+      set.setGraphqlHistory((runs) => withRun(runs, { query: graphqlQuery, status, at: Date.now() }));
     }
   }
 

@@ -72,3 +72,44 @@ describe("sendRestRequest", () => {
     expect(bench.state).toMatchObject({ restAnswer: null, restSending: false });
   });
 });
+
+describe("the REST console's history and routes", () => {
+  it("keeps each sent request with its status, newest first, and a failure as failed", async () => {
+    const bench = benchWith([new Response("{}", { status: 404 }), new TypeError("Failed to fetch")], {
+      restMethod: "DELETE",
+      restPath: "/v1/objects/A/1",
+    });
+    await bench.actions.sendRestRequest();
+    bench.actions.replayRestRun({ method: "POST", path: "/v1/objects", body: '{"a": 1}', status: "", at: 0 });
+    await bench.actions.sendRestRequest();
+    expect(bench.state.restHistory.map(({ method, path, body, status }) => [method, path, body, status])).toStrictEqual([
+      ["POST", "/v1/objects", '{"a": 1}', "failed"],
+      ["DELETE", "/v1/objects/A/1", "{}", "404"],
+    ]);
+  });
+
+  it("keeps no run for a request it refused to send", async () => {
+    const bench = benchWith([], { restMethod: "POST", restBody: "{" });
+    await bench.actions.sendRestRequest();
+    expect(bench.state.restHistory).toStrictEqual([]);
+  });
+
+  it("puts a run back into the editor without sending it", () => {
+    const bench = benchWith([]);
+    bench.actions.replayRestRun({ method: "PATCH", path: "/v1/objects/A/1", body: '{"x":1}', status: "204", at: 1 });
+    expect(bench.state).toMatchObject({ restMethod: "PATCH", restPath: "/v1/objects/A/1", restBody: '{"x":1}' });
+    expect(bench.requests).toStrictEqual([]);
+  });
+
+  it.each([
+    [{ method: "GET", path: "/v1/meta" }, { restMethod: "GET", restPath: "/v1/meta", restBody: "kept" }],
+    [
+      { method: "POST", path: "/v1/search/A/bm25", body: { query: "", limit: 10 } },
+      { restMethod: "POST", restPath: "/v1/search/A/bm25", restBody: '{\n  "query": "",\n  "limit": 10\n}' },
+    ],
+  ] as const)("choosing the route %j sets %j", (route, expected) => {
+    const bench = benchWith([], { restMethod: "DELETE", restBody: "kept" });
+    bench.actions.chooseRestRoute(route);
+    expect(bench.state).toMatchObject(expected);
+  });
+});

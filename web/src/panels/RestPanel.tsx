@@ -1,8 +1,11 @@
-// The REST console: method, path and body on the left, the answer (status line, headers, body) on the
-// right. Its actions live in actions/rest.ts.
+// The REST console: method, path (with suggested routes) and body on the left with the history, the
+// answer (status line, headers, body) on the right. Its actions live in actions/rest.ts.
+import { useMemo } from "preact/hooks";
+import type { ClassRecord } from "../types";
 import type { WorkbenchView } from "../view";
 import {
   REST_METHODS,
+  buildRestRequest,
   methodTakesBody,
   refusalOf,
   responseText,
@@ -10,7 +13,14 @@ import {
   type RestAnswer,
   type RestMethod,
 } from "../logic/restConsole";
+import type { RestRun } from "../logic/consoleHistory";
+import { matchRoutes, restRoutes, type RouteSuggestion } from "../logic/completion";
+import { curlAuthHeaders, curlCommand } from "../logic/curl";
+import { onRunShortcut } from "../logic/runShortcut";
 import { ErrorMessage } from "./ErrorMessage";
+import { ConsoleHistory } from "./ConsoleHistory";
+import { CompletionList, useCompletion } from "./CompletionList";
+import { CopyCurl, type CurlPlan } from "./CopyCurl";
 
 export interface RestPanelProps {
   method: RestMethod;
@@ -19,10 +29,15 @@ export interface RestPanelProps {
   sending: boolean;
   answer: RestAnswer | null;
   error: string;
+  history: readonly RestRun[];
+  classes: readonly ClassRecord[];
   setMethod(method: RestMethod): void;
   setPath(path: string): void;
   setBody(body: string): void;
   send(): void;
+  chooseRoute(route: RouteSuggestion): void;
+  replay(run: RestRun): void;
+  curl(): CurlPlan;
 }
 
 export function restPanelProps(view: WorkbenchView): RestPanelProps {
@@ -33,10 +48,19 @@ export function restPanelProps(view: WorkbenchView): RestPanelProps {
     sending: view.restSending,
     answer: view.restAnswer,
     error: view.restError,
+    history: view.restHistory,
+    classes: view.classes,
     setMethod: view.set.setRestMethod,
     setPath: view.set.setRestPath,
     setBody: view.set.setRestBody,
     send: () => void view.actions.sendRestRequest(),
+    chooseRoute: view.actions.chooseRestRoute,
+    replay: view.actions.replayRestRun,
+    curl: () => {
+      const auth = curlAuthHeaders(view.isCluster, view.apiKey);
+      const plan = buildRestRequest(view.restMethod, view.restPath, view.restBody, view.baseUrl, auth);
+      return "refusal" in plan ? plan : { command: curlCommand(plan.request) };
+    },
   };
 }
 
@@ -46,12 +70,21 @@ const CODE_FIELD = { spellcheck: false, autocapitalize: "off", autocorrect: "off
 const valueOf = (event: Event) => (event.currentTarget as HTMLInputElement).value;
 
 export function RestPanel(props: RestPanelProps) {
+  const routes = useMemo(() => restRoutes(props.classes), [props.classes]);
+  const matches = useMemo(() => matchRoutes(routes, props.path), [routes, props.path]);
+  const completion = useCompletion(matches, props.chooseRoute);
+  const send = () => {
+    if (!props.sending) props.send();
+  };
   return (
-    <div class="query-grid rest-console">
+    <div
+      class="query-grid rest-console"
+      onKeyDown={onRunShortcut(send)}
+    >
       <section class="rest-request">
         <div class="panel-title">
           <h2 id="rest-request-title">REST Request</h2>
-          <button type="button" class="rest-send" disabled={props.sending} onClick={props.send}>
+          <button type="button" class="rest-send" disabled={props.sending} onClick={send}>
             {props.sending ? "Sending..." : "Send"}
           </button>
         </div>
@@ -68,13 +101,21 @@ export function RestPanel(props: RestPanelProps) {
               </option>
             ))}
           </select>
-          <input
-            class="rest-path"
-            aria-label="Path"
-            {...CODE_FIELD}
-            value={props.path}
-            onInput={(event) => props.setPath(valueOf(event))}
-          />
+          <div class="completion-anchor">
+            <input
+              class="rest-path"
+              aria-label="Path"
+              {...CODE_FIELD}
+              value={props.path}
+              onInput={(event) => {
+                props.setPath(valueOf(event));
+                completion.open();
+              }}
+              onKeyDown={(event) => completion.onKey(event)}
+              onBlur={completion.close}
+            />
+            <CompletionList completion={completion} label={(route) => route.method + " " + route.path} />
+          </div>
         </div>
         {methodTakesBody(props.method) && (
           <textarea
@@ -85,6 +126,10 @@ export function RestPanel(props: RestPanelProps) {
             onInput={(event) => props.setBody(valueOf(event))}
           />
         )}
+        <div class="console-tools">
+          <CopyCurl plan={props.curl} />
+        </div>
+        <ConsoleHistory runs={props.history} choose={props.replay} />
       </section>
       <section class="rest-result">
         <h2>Response</h2>
