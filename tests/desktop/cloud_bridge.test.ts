@@ -3,16 +3,9 @@
 // HTTPS_PROXY names in the program's environment, to the Weaviate double behind a local TLS
 // front; plain http and https loopback endpoints are fetched by the page itself.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
-import { createServer as createHttpServer, type Server as HttpServer } from "node:http";
-import { connect as connectTcp, type AddressInfo, type Socket } from "node:net";
-import { tmpdir } from "node:os";
-import path from "node:path";
-import { createServer as createTlsServer, type Server as TlsServer } from "node:tls";
 import { startWeaviateDouble } from "../weaviate-double/src/index";
-import { startDesktop, type Desktop } from "./support/desktop";
-import { automationBinary } from "./support/paths";
+import type { Desktop } from "./support/desktop";
+import { haveTestCa, startCloudDesktop, type CloudDesktop, type CloudFront } from "./support/cloudFront";
 
 const CLUSTER_HOST = "desktop0bridge.c0.europe-west3.gcp.weaviate.cloud";
 const CLUSTER_KEY = "desktop-bridge-key";
@@ -24,102 +17,30 @@ const SEED = {
   objects: [],
 };
 
-// The build's test CA sits beside the program's build folder (CMAKE_BINARY_DIR/test-ca); the
-// automation program trusts it in addition to the Mozilla roots.
-const caDir = path.join(path.dirname(realpathSync.native(automationBinary)), "..", "test-ca");
-const haveCa = existsSync(path.join(caDir, "ca.key"));
-
-function issueCertificate(dir: string): { cert: Buffer; key: Buffer } {
-  const file = (name: string) => path.join(dir, name);
-  writeFileSync(
-    file("ext.cnf"),
-    `subjectAltName=DNS:${CLUSTER_HOST},IP:127.0.0.1\nbasicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n`,
-  );
-  const openssl = (...args: string[]) => execFileSync("openssl", args, { stdio: "pipe", timeout: 20_000 });
-  openssl("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-    "-keyout", file("key.pem"), "-out", file("req.csr"), "-subj", `/CN=${CLUSTER_HOST}`);
-  openssl("x509", "-req", "-in", file("req.csr"), "-CA", path.join(caDir, "ca.pem"),
-    "-CAkey", path.join(caDir, "ca.key"), "-set_serial", String(Date.now()), "-days", "2",
-    "-extfile", file("ext.cnf"), "-out", file("cert.pem"));
-  return { cert: readFileSync(file("cert.pem")), key: readFileSync(file("key.pem")) };
-}
-
-function pipeBoth(a: Socket, b: Socket): void {
-  a.pipe(b).pipe(a);
-  a.on("error", () => b.destroy());
-  b.on("error", () => a.destroy());
-}
-
-function listen<T extends HttpServer | TlsServer>(server: T): Promise<number> {
-  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve((server.address() as AddressInfo).port)));
-}
-
-function close(server: HttpServer | TlsServer | undefined): Promise<void> {
-  return new Promise((resolve) => (server ? server.close(() => resolve()) : resolve()));
-}
-
 interface LoggedRequest {
   method: string;
   path: string;
   headers: Record<string, string>;
 }
 
-describe.skipIf(!haveCa)("the fetch bridge in the desktop window", () => {
+describe.skipIf(!haveTestCa)("the fetch bridge in the desktop window", () => {
   let double: Awaited<ReturnType<typeof startWeaviateDouble>>;
   let localDouble: Awaited<ReturnType<typeof startWeaviateDouble>>;
-  let front: TlsServer;
-  let frontPort: number;
-  let frontConnections = 0;
-  let proxy: HttpServer;
-  const tunnels: string[] = [];
+  let program: CloudDesktop;
+  let cloud: CloudFront;
   let desktop: Desktop;
-  let certDir: string;
 
   beforeAll(async () => {
     double = await startWeaviateDouble({ port: 0, seed: SEED, apiKey: CLUSTER_KEY, profile: "1.28" });
     localDouble = await startWeaviateDouble({ port: 0, seed: SEED, profile: "1.28" });
-    certDir = mkdtempSync(path.join(tmpdir(), "korvane-bridge-e2e-"));
-    // The cluster's TLS end: terminates TLS for the cloud host name and passes the bytes on.
-    front = createTlsServer({ ...issueCertificate(certDir), ALPNProtocols: ["http/1.1"] }, (socket) => {
-      pipeBoth(socket, connectTcp(double.port, "127.0.0.1"));
-    });
-    front.on("connection", () => frontConnections++);
-    front.on("tlsClientError", () => undefined);
-    frontPort = await listen(front);
-    // The proxy resolves names under weaviate.cloud to the TLS front and refuses everything else.
-    proxy = createHttpServer((_request, response) => response.writeHead(405).end());
-    proxy.on("connect", (request, client: Socket, head: Buffer) => {
-      const target = request.url ?? "";
-      tunnels.push(target);
-      if (!/^[a-z0-9.-]+\.weaviate\.cloud:443$/.test(target)) {
-        client.end("HTTP/1.1 403 Forbidden\r\n\r\n");
-        return;
-      }
-      const upstream = connectTcp(frontPort, "127.0.0.1", () => {
-        client.write("HTTP/1.1 200 Connection Established\r\n\r\n");
-        if (head.length > 0) upstream.write(head);
-        pipeBoth(client, upstream);
-      });
-      upstream.on("error", () => client.destroy());
-    });
-    const proxyPort = await listen(proxy);
-    desktop = await startDesktop({
-      env: {
-        ...process.env,
-        HTTPS_PROXY: `http://127.0.0.1:${proxyPort}`,
-        NO_PROXY: "127.0.0.1,localhost",
-        no_proxy: "127.0.0.1,localhost",
-      },
-    });
+    program = await startCloudDesktop(CLUSTER_HOST, double.port);
+    ({ cloud, desktop } = program);
   });
 
   afterAll(async () => {
-    await desktop?.close();
-    await close(proxy);
-    await close(front);
+    await program?.close();
     await double?.close();
     await localDouble?.close();
-    if (certDir) rmSync(certDir, { recursive: true, force: true });
   });
 
   async function requestsSeen(target = double): Promise<LoggedRequest[]> {
@@ -177,7 +98,7 @@ describe.skipIf(!haveCa)("the fetch bridge in the desktop window", () => {
     await connect("Cluster", CLUSTER_HOST, CLUSTER_KEY);
     expect(await connectionError()).toBeNull();
     expect(await classNames()).toEqual(["Article", "Note"]);
-    expect(tunnels).toEqual([`${CLUSTER_HOST}:443`]);
+    expect(cloud.tunnels).toEqual([`${CLUSTER_HOST}:443`]);
 
     const seen = await requestsSeen();
     expect(seen.length).toBeGreaterThan(0);
@@ -194,7 +115,7 @@ describe.skipIf(!haveCa)("the fetch bridge in the desktop window", () => {
 
   it("fetches a plain http endpoint from the page itself", async () => {
     await forgetRequests();
-    const tunnelsBefore = tunnels.length;
+    const tunnelsBefore = cloud.tunnels.length;
     await connect("Local", localDouble.url);
     expect(await connectionError()).toBeNull();
     expect(await classNames()).toEqual(["Article", "Note"]);
@@ -204,19 +125,19 @@ describe.skipIf(!haveCa)("the fetch bridge in the desktop window", () => {
       expect(request.headers["user-agent"]).toEqual(expect.any(String));
       expect(request.headers.origin).toBe("korvane://localhost");
     }
-    expect(tunnels.length).toBe(tunnelsBefore);
+    expect(cloud.tunnels.length).toBe(tunnelsBefore);
   });
 
   it("fetches an https loopback endpoint from the page itself, not through the bridge", async () => {
     await forgetRequests();
-    const tunnelsBefore = tunnels.length;
-    const connectionsBefore = frontConnections;
-    await connect("Local", `https://127.0.0.1:${frontPort}`);
+    const tunnelsBefore = cloud.tunnels.length;
+    const connectionsBefore = cloud.frontConnections;
+    await connect("Local", `https://127.0.0.1:${cloud.frontPort}`);
     // The web view went to the TLS front directly. It does not trust the test CA (only the
     // bridge of the automation build does), so any request that reached the double was made by
     // the web view, with its own headers, and none came through the bridge.
-    expect(frontConnections).toBeGreaterThan(connectionsBefore);
-    expect(tunnels.length).toBe(tunnelsBefore);
+    expect(cloud.frontConnections).toBeGreaterThan(connectionsBefore);
+    expect(cloud.tunnels.length).toBe(tunnelsBefore);
     for (const request of await requestsSeen()) {
       expect(request.headers["user-agent"]).toEqual(expect.any(String));
     }
