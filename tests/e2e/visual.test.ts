@@ -315,6 +315,8 @@ describe("narrow windows", () => {
     const page = await openAt(1280);
     await connectToDouble(page);
     await tab(page, "insert").click();
+    // The tab's code loads when the tab first opens.
+    await page.locator(".insert-grid").waitFor();
     const reset = ".insert-toolbar button.secondary";
     const mode = ".insert-toolbar .mode-group select";
     await expectStyles(page, [
