@@ -9,6 +9,15 @@ std::string command_not_found(std::string_view name) {
   return text;
 }
 
+std::string result_envelope(std::string_view json) {
+  std::string envelope;
+  envelope.reserve(kResultEnvelopeBefore.size() + json.size() + kResultEnvelopeAfter.size());
+  envelope += kResultEnvelopeBefore;
+  envelope += json;
+  envelope += kResultEnvelopeAfter;
+  return envelope;
+}
+
 void CommandDispatch::dispatch(std::string_view name, std::string args_json,
                                std::unique_ptr<CallReply> reply) const {
   for (const auto& [command, start] : commands_) {

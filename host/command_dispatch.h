@@ -13,9 +13,13 @@
 namespace korvane::host {
 
 struct CommandOutcome {
-  bool rejected = false;  // true: `text` is the rejection message; else the result's JSON text
+  bool rejected = false;  // true: `text` is the rejection message; else the result's envelope
   std::string text;
 };
+
+// The envelope of a result given as its JSON text (CallReply::resolve); for commands whose
+// results are small.
+std::string result_envelope(std::string_view json);
 
 // Starts one command with the JSON text of its arguments; calls `done` once, on any thread.
 using CommandStarter =

@@ -8,10 +8,12 @@ namespace korvane::host {
 
 CommandDispatch make_command_dispatch() {
   CommandStarter fetch = [](std::string args_json, std::function<void(CommandOutcome)> done) {
+    // The bridge writes the reply's envelope around the result as it writes the result.
     bridge::start_native_http_fetch(std::move(args_json),
                                     [done = std::move(done)](bridge::FetchOutcome outcome) {
                                       done({outcome.rejected, std::move(outcome.text)});
-                                    });
+                                    },
+                                    {kResultEnvelopeBefore, kResultEnvelopeAfter});
   };
   return CommandDispatch({{"native_http_fetch", std::move(fetch)}});
 }

@@ -1,7 +1,8 @@
 // Benchmarks of native_http_fetch, each against a named baseline measured in the same run:
 //  (a) one call's round trip over local HTTP  vs  the same request made with libcurl directly
 //  (b) 100 calls started together, each answered after 200 ms  vs  one such call alone
-//  (c) a 50 MB body: time and peak memory  vs  libcurl writing the same body to a buffer
+//  (c) a 50 MB body from the page's call to the reply the host hands to the web view: time and
+//      peak memory  vs  libcurl writing the same body to a buffer
 #include <curl/curl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,10 +13,12 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "korvane/bridge/native_http_fetch.h"
 #include "support/fetch.h"
 #include "support/test_server.h"
@@ -51,6 +54,26 @@ std::string curl_get(const std::string& url) {
 
 std::string bridge_get(const std::string& url) {
   return native_http_fetch(request_args(url).dump()).text;
+}
+
+// Keeps the envelope a reply would hand to the web view.
+class KeptReply : public korvane::host::CallReply {
+ public:
+  explicit KeptReply(std::promise<std::string>& kept) : kept_(kept) {}
+  void resolve(std::string envelope) override { kept_.set_value(std::move(envelope)); }
+  void reject(std::string message) override { kept_.set_value(std::move(message)); }
+
+ private:
+  std::promise<std::string>& kept_;
+};
+
+// The page's call as the host carries it out: dispatch, the bridge on its thread, the reply.
+std::string host_call(const korvane::host::CommandDispatch& dispatch, const std::string& url) {
+  std::promise<std::string> kept;
+  auto envelope = kept.get_future();
+  dispatch.dispatch("native_http_fetch", request_args(url).dump(),
+                    std::make_unique<KeptReply>(kept));
+  return envelope.get();
 }
 
 long rss_kb(const char* field) {
@@ -118,7 +141,7 @@ void round_trip() {
   }
   std::printf(
       "(a) round trip over local HTTP (median of %d alternating calls): native_http_fetch %.3f ms, "
-      "libcurl directly %.3f ms: ratio %.2f (target <= 1.15)\n",
+      "libcurl directly %.3f ms: ratio %.2f (target <= 1.1)\n",
       kCalls, median(bridge), median(curl), median(bridge) / median(curl));
 }
 
@@ -174,14 +197,18 @@ void big_body() {
   Measured best_bridge{1e9, 1e9};
   for (int round = 0; round < 3; ++round) {
     Measured curl = in_child([&url] { curl_get(url); });
-    Measured bridge = in_child([&url] { bridge_get(url); });
+    Measured bridge = in_child([&url] {
+      const auto dispatch = korvane::host::make_command_dispatch();
+      if (host_call(dispatch, url).size() < size) std::fprintf(stderr, "(c) the body is missing\n");
+    });
     best_curl = {std::min(best_curl.ms, curl.ms), std::min(best_curl.peak_mb, curl.peak_mb)};
     best_bridge = {std::min(best_bridge.ms, bridge.ms),
                    std::min(best_bridge.peak_mb, bridge.peak_mb)};
   }
   std::printf(
-      "(c) 50 MB body (best of 3): native_http_fetch %.0f ms, +%.0f MB peak; libcurl to a buffer "
-      "%.0f ms, +%.0f MB peak: time ratio %.2f, memory ratio %.2f\n",
+      "(c) 50 MB body (best of 3), page call to reply envelope: %.0f ms, +%.0f MB peak; libcurl to "
+      "a buffer %.0f ms, +%.0f MB peak: time ratio %.2f (target <= 1.5), memory ratio %.2f "
+      "(target <= 1.2)\n",
       best_bridge.ms, best_bridge.peak_mb, best_curl.ms, best_curl.peak_mb,
       best_bridge.ms / best_curl.ms, best_bridge.peak_mb / best_curl.peak_mb);
 }

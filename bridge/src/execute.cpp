@@ -4,18 +4,16 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
-#include <bit>
 #include <memory>
 #include <variant>
 
 #include "failures.h"
 #include "header_rules.h"
-#include "korvane/text/utf8.h"
 #include "method.h"
 #include "reason_phrases.h"
 #include "redirect_policy.h"
 #include "request_url.h"
-#include "trust_anchors.h"
+#include "trust_store.h"
 
 namespace korvane::bridge {
 namespace {
@@ -29,10 +27,11 @@ constexpr std::size_t kMaxBody = std::size_t{512} << 20;
 // Reserved up front from an announced length at most; larger bodies grow the buffer.
 constexpr curl_off_t kMaxReserve = curl_off_t{8} << 20;
 
-NativeHttpResponse failure(std::string_view phrase, const std::optional<std::string>& url = {}) {
+std::string failure(ResultFraming framing, std::string_view phrase,
+                    const std::optional<std::string>& url = {}) {
   std::string text(phrase);
   if (url) text += " for url (" + *url + ")";
-  return failure_response(std::move(text));
+  return encode_response(failure_response(std::move(text)), framing);
 }
 
 struct CurlDeleter {
@@ -53,6 +52,7 @@ bool curl_ready() {
 // What the callbacks gather while the transfer runs.
 struct Transfer {
   CURL* handle = nullptr;
+  ResultFraming framing;
   std::chrono::milliseconds silence{};
   std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
   curl_off_t last_down = 0;
@@ -72,7 +72,9 @@ struct Transfer {
   bool head_done = false;
   bool has_location = false;
   ResponseHeaderMap headers;
-  std::string body;
+  // The final head's result, from its first body byte on; the body goes straight into it.
+  std::optional<ResultText> result;
+  std::size_t body_size = 0;
   bool body_unreadable = false;  // over kMaxBody, or out of memory
 
   bool redirect() const { return head_done && status >= 300 && status < 400 && has_location; }
@@ -83,7 +85,8 @@ struct Transfer {
     head_done = false;
     has_location = false;
     headers.clear();
-    body.clear();
+    result.reset();
+    body_size = 0;
   }
 };
 
@@ -130,21 +133,21 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto& transfer = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
   if (!transfer.final_head()) return length;  // a redirect's body is not the result
-  std::string& body = transfer.body;
-  if (length > kMaxBody - body.size()) {
+  if (length > kMaxBody - transfer.body_size) {
     transfer.body_unreadable = true;
     return 0;  // aborts the transfer
   }
   try {
-    if (body.empty()) {
+    if (!transfer.result) {
       curl_off_t announced = -1;
       curl_easy_getinfo(transfer.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-      if (announced > 0) body.reserve(static_cast<std::size_t>(std::min(announced, kMaxReserve)));
+      transfer.result.emplace(
+          transfer.framing, transfer.status, reason_phrase(transfer.status),
+          transfer.headers.values(),
+          static_cast<std::size_t>(std::clamp(announced, curl_off_t{0}, kMaxReserve)));
     }
-    // Capacities in powers of two up to kMaxBody: when the buffer moves, the old one is half
-    // the new one, which is written only as far as the old one was full.
-    if (body.size() + length > body.capacity()) body.reserve(std::bit_ceil(body.size() + length));
-    body.append(data, length);
+    transfer.result->append_body({data, length});
+    transfer.body_size += length;
   } catch (...) {
     transfer.body_unreadable = true;
     return 0;
@@ -206,8 +209,7 @@ SlistPtr header_list(const std::vector<std::pair<std::string, std::string>>& hea
 }
 
 // What stays the same for every hop of the call.
-bool configure_call(CURL* handle, Transfer& transfer, const WaitLimits& limits,
-                    curl_blob& anchors) {
+bool configure_call(CURL* handle, Transfer& transfer, const WaitLimits& limits) {
   bool ok = true;
   auto set = [&ok, handle](CURLoption option, auto value) {
     ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
@@ -218,19 +220,20 @@ bool configure_call(CURL* handle, Transfer& transfer, const WaitLimits& limits,
   set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   set(CURLOPT_NOSIGNAL, 1L);
 
-  // Trust: the compiled-in roots and nothing else, for the server and for an https proxy.
+  // Trust: the compiled-in roots and nothing else, for the server and for an https proxy. No
+  // CA file or blob: libcurl would copy a blob into every connection and parse it at every TLS
+  // start; the roots come from one shared store instead.
   set(CURLOPT_SSLVERSION, kTlsVersions);
   set(CURLOPT_SSL_VERIFYPEER, 1L);
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
   set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_CAINFO_BLOB, &anchors);
+  set(CURLOPT_SSL_CTX_FUNCTION, &use_trust_store);
   set(CURLOPT_PROXY_SSLVERSION, kTlsVersions);
   set(CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
   set(CURLOPT_PROXY_SSL_VERIFYHOST, 2L);
   set(CURLOPT_PROXY_CAINFO, static_cast<const char*>(nullptr));
   set(CURLOPT_PROXY_CAPATH, static_cast<const char*>(nullptr));
-  set(CURLOPT_PROXY_CAINFO_BLOB, &anchors);
   set(CURLOPT_NOPROXY, "");
   set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
 
@@ -292,25 +295,24 @@ std::optional<RequestUrl> redirect_target(CURL* handle) {
   return std::nullopt;
 }
 
-NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
-                       const WaitLimits& limits) {
-  if (!curl_ready()) return failure(kSetupFailed);
+std::string run(const NativeHttpRequest& request, const EnvLookup& env, ResultFraming framing,
+                const WaitLimits& limits) {
+  if (!curl_ready()) return failure(framing, kSetupFailed);
   CurlPtr handle(curl_easy_init());
-  if (!handle) return failure(kSetupFailed);
+  if (!handle) return failure(framing, kSetupFailed);
 
   auto parsed = parse_request_url(request.url);
   if (auto* problem = std::get_if<UrlProblem>(&parsed))
-    return failure(kBuildFailed, problem->parsed_url);
+    return failure(framing, kBuildFailed, problem->parsed_url);
   const RequestUrl& url = std::get<RequestUrl>(parsed);
   const std::string href = url.href();
-  if (first_invalid_header(request.headers)) return failure(kBuildFailed, href);
+  if (first_invalid_header(request.headers)) return failure(framing, kBuildFailed, href);
 
   Transfer transfer;
   transfer.handle = handle.get();
+  transfer.framing = framing;
   transfer.silence = limits.silence;
-  std::string_view pem = trust_anchors_pem();
-  curl_blob anchors{const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_NOCOPY};
-  if (!configure_call(handle.get(), transfer, limits, anchors)) return failure(kSetupFailed);
+  if (!configure_call(handle.get(), transfer, limits)) return failure(framing, kSetupFailed);
 
   Method method = map_method(request.method);
   Hop hop{method, request.body && method != Method::Head, request.headers,
@@ -322,7 +324,7 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
     SlistPtr headers = header_list(hop.headers);
     auto proxy = select_proxy(current.scheme, current.host, env);
     if (!configure_hop(handle.get(), request, url, current_href, proxy, hop, headers.get()))
-      return failure(kSetupFailed);
+      return failure(framing, kSetupFailed);
     // Through a proxy the connected address is the proxy's: judge the hop by its host name
     // (an IP literal or "localhost"; other names count as public).
     transfer.proxied_host =
@@ -330,17 +332,20 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
     transfer.start_hop();
 
     CURLcode code = curl_easy_perform(handle.get());
-    if (transfer.address_refused) return failure(kRedirectFailed, previous_href);
-    if (transfer.body_unreadable) return failure(kReadFailed, current_href);
+    if (transfer.address_refused) return failure(framing, kRedirectFailed, previous_href);
+    if (transfer.body_unreadable) {
+      transfer.result.reset();
+      return failure(framing, kReadFailed, current_href);
+    }
     if (code != CURLE_OK && (transfer.went_silent || !transfer.final_head()))
-      return failure(kSendFailed, href);
+      return failure(framing, kSendFailed, href);
 
     if (transfer.redirect()) {
       auto target = redirect_target(handle.get());
       std::optional<Hop> next;
       if (redirects < kMaxRedirects && target)
         next = next_hop(hop, transfer.status, current, *target);
-      if (!next) return failure(kRedirectFailed, current_href);
+      if (!next) return failure(framing, kRedirectFailed, current_href);
       transfer.previous_address = transfer.connected;
       transfer.same_origin_hop = same_origin(current, *target);
       hop = std::move(*next);
@@ -349,28 +354,24 @@ NativeHttpResponse run(const NativeHttpRequest& request, const EnvLookup& env,
       continue;
     }
 
-    NativeHttpResponse response;
-    response.status = transfer.status;
-    response.status_text = std::string(reason_phrase(response.status));
-    response.headers = transfer.headers.values();
     // A body that breaks off after the head is dropped; the status and headers still stand.
-    if (code == CURLE_OK) {
-      response.body = std::move(transfer.body);
-      text::repair_utf8_in_place(response.body);
-    }
-    return response;
+    if (code == CURLE_OK && transfer.result) return std::move(*transfer.result).finish();
+    transfer.result.reset();
+    return ResultText(framing, transfer.status, reason_phrase(transfer.status),
+                      transfer.headers.values(), 0)
+        .finish();
   }
 }
 
 }  // namespace
 
-NativeHttpResponse execute_request(const NativeHttpRequest& request, const EnvLookup& env,
-                                   const WaitLimits& limits) {
+std::string execute_request(const NativeHttpRequest& request, const EnvLookup& env,
+                            ResultFraming framing, const WaitLimits& limits) {
   try {
-    return run(request, env, limits);
+    return run(request, env, framing, limits);
   } catch (...) {
     // Out of memory while preparing or finishing the call: still an answer, never a crash.
-    return failure(kSendFailed);
+    return failure(framing, kSendFailed);
   }
 }
 

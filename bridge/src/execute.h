@@ -15,8 +15,9 @@ struct WaitLimits {
   std::chrono::milliseconds silence{std::chrono::seconds(300)};  // no byte moving either way
 };
 
-// Never throws; every failure is a failure result.
-NativeHttpResponse execute_request(const NativeHttpRequest& request, const EnvLookup& env,
-                                   const WaitLimits& limits = {});
+// The result's JSON text between the framing's texts. Never throws; every failure is a failure
+// result.
+std::string execute_request(const NativeHttpRequest& request, const EnvLookup& env,
+                            ResultFraming framing = {}, const WaitLimits& limits = {});
 
 }  // namespace korvane::bridge

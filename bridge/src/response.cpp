@@ -1,7 +1,6 @@
 #include "response.h"
 
-#include "korvane/text/json_string.h"
-#include "korvane/text/utf8.h"
+#include <bit>
 
 namespace korvane::bridge {
 namespace {
@@ -9,10 +8,8 @@ namespace {
 // Results have always carried the short forms \b and \f; the bytes stay as they were.
 constexpr auto kEscapes = text::BackspaceFormFeed::short_escapes;
 
-// JSON texts must be valid UTF-8; the body is repaired already, other members are checked here.
-void append_text_member(std::string& out, std::string_view member) {
-  text::append_json_string(out, text::repair_utf8(member), kEscapes);
-}
+// Room for everything but the body's text; more grows the buffer.
+constexpr std::size_t kHeadRoom = 4096;
 
 }  // namespace
 
@@ -22,31 +19,53 @@ NativeHttpResponse failure_response(std::string error) {
   return response;
 }
 
-std::string encode_response(const NativeHttpResponse& response) {
-  bool ok = response.status >= 200 && response.status <= 299;
-  std::string out;
-  out.reserve(response.body.size() + response.body.size() / 16 + 256);
-  out += ok ? R"({"ok":true,"status":)" : R"({"ok":false,"status":)";
-  out += std::to_string(response.status);
-  out += R"(,"statusText":)";
-  append_text_member(out, response.status_text);
-  out += R"(,"headers":{)";
+ResultText::ResultText(ResultFraming framing, int status, std::string_view status_text,
+                       const std::map<std::string, std::string>& headers, std::size_t expected_body)
+    : framing_(framing), body_(kEscapes) {
+  out_.reserve(framing.before.size() + kHeadRoom + expected_body);
+  out_ += framing.before;
+  bool ok = status >= 200 && status <= 299;
+  out_ += ok ? R"({"ok":true,"status":)" : R"({"ok":false,"status":)";
+  out_ += std::to_string(status);
+  out_ += R"(,"statusText":)";
+  text::append_json_string(out_, status_text, kEscapes);
+  out_ += R"(,"headers":{)";
   bool first = true;
-  for (const auto& [name, value] : response.headers) {
-    if (!first) out += ',';
+  for (const auto& [name, value] : headers) {
+    if (!first) out_ += ',';
     first = false;
-    append_text_member(out, name);
-    out += ':';
-    append_text_member(out, value);
+    text::append_json_string(out_, name, kEscapes);
+    out_ += ':';
+    text::append_json_string(out_, value, kEscapes);
   }
-  out += R"(},"body":)";
-  text::append_json_string(out, response.body, kEscapes);
-  if (response.error) {
-    out += R"(,"error":)";
-    append_text_member(out, *response.error);
+  out_ += R"(},"body":")";
+}
+
+void ResultText::append_body(std::string_view bytes) {
+  // Capacities in powers of two: when the buffer moves, the old one is half the new one, which
+  // is written only as far as the old one was full. Escapes may still grow it within a piece.
+  if (out_.size() + bytes.size() > out_.capacity())
+    out_.reserve(std::bit_ceil(out_.size() + bytes.size()));
+  body_.append(out_, bytes);
+}
+
+std::string ResultText::finish(const std::optional<std::string>& error) && {
+  body_.finish(out_);
+  out_ += '"';
+  if (error) {
+    out_ += R"(,"error":)";
+    text::append_json_string(out_, *error, kEscapes);
   }
-  out += '}';
-  return out;
+  out_ += '}';
+  out_ += framing_.after;
+  return std::move(out_);
+}
+
+std::string encode_response(const NativeHttpResponse& response, ResultFraming framing) {
+  ResultText text(framing, response.status, response.status_text, response.headers,
+                  response.body.size());
+  text.append_body(response.body);
+  return std::move(text).finish(response.error);
 }
 
 }  // namespace korvane::bridge

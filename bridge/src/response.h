@@ -5,19 +5,41 @@
 #include <optional>
 #include <string>
 
+#include "korvane/bridge/native_http_fetch.h"
+#include "korvane/text/json_string.h"
+
 namespace korvane::bridge {
 
 struct NativeHttpResponse {
   int status = 0;  // 0 for a failure result
   std::string status_text;
   std::map<std::string, std::string> headers;
-  std::string body;                  // valid UTF-8
+  std::string body;                  // any bytes; the JSON text carries them repaired
   std::optional<std::string> error;  // set only for a failure result
 };
 
 NativeHttpResponse failure_response(std::string error);
 
-// {"ok","status","statusText","headers","body"[,"error"]} in that order, compact.
-std::string encode_response(const NativeHttpResponse& response);
+// {"ok","status","statusText","headers","body"[,"error"]} in that order, compact, between the
+// framing's two texts.
+std::string encode_response(const NativeHttpResponse& response, ResultFraming framing = {});
+
+// The same JSON text, its body written as it arrives: everything before the body at once, then
+// the body piece by piece, repaired and escaped straight into the one buffer.
+class ResultText {
+ public:
+  // `expected_body`: bytes to make room for at once (an announced length, bounded by the caller).
+  ResultText(ResultFraming framing, int status, std::string_view status_text,
+             const std::map<std::string, std::string>& headers, std::size_t expected_body);
+
+  // Throws std::bad_alloc when the buffer cannot grow.
+  void append_body(std::string_view bytes);
+  std::string finish(const std::optional<std::string>& error = std::nullopt) &&;
+
+ private:
+  ResultFraming framing_;
+  std::string out_;
+  text::JsonStringPieces body_;
+};
 
 }  // namespace korvane::bridge

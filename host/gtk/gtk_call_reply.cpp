@@ -18,7 +18,7 @@ GtkCallReply::~GtkCallReply() {
   if (reply_ != nullptr) reject("the command ended without a result");
 }
 
-void GtkCallReply::resolve(std::string json) { answer("{\"ok\":true,\"value\":" + json + "}"); }
+void GtkCallReply::resolve(std::string envelope) { answer(std::move(envelope)); }
 
 void GtkCallReply::reject(std::string message) {
   // Replies have always carried \u0008 and \u000c; the bytes stay as they were.

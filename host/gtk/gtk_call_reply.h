@@ -16,7 +16,7 @@ class GtkCallReply final : public CallReply {
   GtkCallReply(const GtkCallReply&) = delete;
   GtkCallReply& operator=(const GtkCallReply&) = delete;
 
-  void resolve(std::string json) override;
+  void resolve(std::string envelope) override;
   void reject(std::string message) override;
 
  private:

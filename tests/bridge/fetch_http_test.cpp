@@ -271,6 +271,13 @@ TEST(Response, HeaderMapLastLineWinsAndNonAsciiLinesAreSkipped) {
   EXPECT_EQ(headers["content-length"], "0");
 }
 
+// 300 kB of two-, three- and four-byte characters: larger than one read of the body.
+std::string many_characters() {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80!";
+  return text;
+}
+
 struct BodyBytes {
   const char* name;
   std::string bytes;
@@ -302,8 +309,49 @@ INSTANTIATE_TEST_SUITE_P(
                   "\x1F\x8B raw",
                   {{"Content-Encoding", "gzip"}},
                   "\x1F\xEF\xBF\xBD raw"},
-        BodyBytes{"NulAndControls", std::string("a\0\x01z", 4), {}, std::string("a\0\x01z", 4)}),
+        BodyBytes{"NulAndControls", std::string("a\0\x01z", 4), {}, std::string("a\0\x01z", 4)},
+        // Reads of the body end at arbitrary bytes, inside sequences too; an unfinished one at
+        // the very end is still replaced.
+        BodyBytes{"SequencesCutBetweenReads",
+                  many_characters() + "\xE2\x82",
+                  {},
+                  many_characters() + "\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The host has its reply envelope written around the result in the result's own buffer.
+TEST(Response, ResultsOfEveryKindComeBetweenTheFramingTexts) {
+  TestServer server([](const RecordedRequest& request) {
+    if (request.target == "/broken")
+      return Reply{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", {}, true};
+    if (request.target == "/empty") return respond(204);
+    return respond(200, "body \"x\"", {}, "OK");
+  });
+  const ResultFraming framing{R"({"ok":true,"value":)", "}"};
+  struct Case {
+    std::string url;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {server.url("/full"), 200, "body \"x\""},
+      {server.url("/broken"), 200, ""},
+      {server.url("/empty"), 204, ""},
+      {"http://[::1", 0, ""},
+  };
+  for (const auto& [url, status, body] : cases) {
+    FetchOutcome outcome = native_http_fetch(request_args(url).dump(), framing);
+    ASSERT_FALSE(outcome.rejected) << url;
+    Json envelope = Json::parse(outcome.text);
+    EXPECT_EQ(envelope["ok"], true) << url;
+    EXPECT_EQ(envelope["value"]["status"], status) << url;
+    EXPECT_EQ(envelope["value"]["body"], body) << url;
+    // Unframed, the same result.
+    EXPECT_EQ(envelope["value"], Json::parse(native_http_fetch(request_args(url).dump()).text));
+  }
+  FetchOutcome refused = native_http_fetch("{}", framing);
+  EXPECT_TRUE(refused.rejected);
+  EXPECT_EQ(refused.text.find(framing.before), std::string::npos) << "a rejection is plain text";
+}
 
 TEST(Response, HeadAnd204HaveEmptyBodies) {
   TestServer server([](const RecordedRequest& request) {
@@ -475,20 +523,21 @@ TEST(WaitLimits, SilenceAfterTheHeadEndsTheCallAsAFailure) {
     return reply;
   });
   NativeHttpRequest request{server.url("/slow"), "GET", {}, std::nullopt};
-  NativeHttpResponse response = execute_request(request, process_environment(),
-                                                {std::chrono::seconds(5), std::chrono::seconds(1)});
-  EXPECT_EQ(response.status, 0);
-  EXPECT_EQ(response.error, "sending the request failed for url (" + server.url("/slow") + ")");
+  auto result = Json::parse(execute_request(request, process_environment(), {},
+                                            {std::chrono::seconds(5), std::chrono::seconds(1)}));
+  EXPECT_EQ(result["status"], 0);
+  EXPECT_EQ(result["error"], "sending the request failed for url (" + server.url("/slow") + ")");
 }
 
 TEST(WaitLimits, SilentPeerDuringConnectEndsTheCallAsAFailure) {
   auto server = TestServer::silent();
   std::string url = "https://127.0.0.1:" + std::to_string(server->port()) + "/";
   NativeHttpRequest request{url, "GET", {}, std::nullopt};
-  NativeHttpResponse response = execute_request(
-      request, process_environment(), {std::chrono::milliseconds(500), std::chrono::seconds(60)});
-  EXPECT_EQ(response.status, 0);
-  EXPECT_EQ(response.error, "sending the request failed for url (" + url + ")");
+  auto result =
+      Json::parse(execute_request(request, process_environment(), {},
+                                  {std::chrono::milliseconds(500), std::chrono::seconds(60)}));
+  EXPECT_EQ(result["status"], 0);
+  EXPECT_EQ(result["error"], "sending the request failed for url (" + url + ")");
 }
 
 // --- calls side by side ----------------------------------------------------------------------

@@ -42,7 +42,7 @@ CommandDispatch echo_dispatch(int& started) {
                              if (args == "bad") {
                                done({true, "invalid args"});
                              } else {
-                               done({false, args});
+                               done({false, result_envelope(args)});
                              }
                            }}});
 }
@@ -73,13 +73,13 @@ TEST(CommandDispatch, AKnownNameStartsItsCommandAndPassesItsOutcome) {
   const CommandDispatch dispatch = echo_dispatch(started);
   const Answer ok = call(dispatch, "native_http_fetch", R"({"request":{}})");
   EXPECT_EQ(ok.resolves, 1);
-  EXPECT_EQ(ok.text, R"({"request":{}})");
+  EXPECT_EQ(ok.text, R"({"ok":true,"value":{"request":{}}})");
   const Answer refused = call(dispatch, "native_http_fetch", "bad");
   EXPECT_EQ(refused.rejects, 1);
   EXPECT_EQ(refused.text, "invalid args");
   // An unknown call in between leaves the command working.
   call(dispatch, "nope");
-  EXPECT_EQ(call(dispatch, "native_http_fetch", "[1]").text, "[1]");
+  EXPECT_EQ(call(dispatch, "native_http_fetch", "[1]").text, R"({"ok":true,"value":[1]})");
   EXPECT_EQ(started, 3);
 }
 
@@ -108,6 +108,20 @@ TEST(CommandDispatch, TheHostsTableRoutesOnlyNativeHttpFetchToTheBridge) {
   EXPECT_FALSE(resolved);
   EXPECT_NE(text.find("request"), std::string::npos) << text;
   EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+
+  // A request the bridge carries out (and fails: the address is no URL) resolves with the
+  // reply's envelope around the bridge's result.
+  std::promise<std::pair<bool, std::string>> failed;
+  auto result = failed.get_future();
+  dispatch.dispatch("native_http_fetch",
+                    R"({"request":{"url":"http://[::1","method":"GET","headers":{}}})",
+                    std::make_unique<PromisedReply>(failed));
+  ASSERT_EQ(result.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  const auto [fetched, envelope] = result.get();
+  EXPECT_TRUE(fetched);
+  const std::string value = R"({"ok":false,"status":0,"statusText":"","headers":{},"body":"",)"
+                            R"("error":"building the request failed"})";
+  EXPECT_EQ(envelope, R"({"ok":true,"value":)" + value + "}");
 }
 
 }  // namespace

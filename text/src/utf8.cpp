@@ -3,15 +3,10 @@
 #include <cstdint>
 
 namespace korvane::text {
-namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the well-formed sequence at `at`, or 0 with `invalid` set to the length of the
-// maximal subpart to replace (the bytes that could start a valid sequence, at least one).
-std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t& invalid) {
+Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t at) {
   auto byte = static_cast<std::uint8_t>(bytes[at]);
-  if (byte < 0x80) return 1;
+  if (byte < 0x80) return {1};
   std::size_t needed = 0;
   std::uint8_t lower = 0x80;
   std::uint8_t upper = 0xBF;
@@ -26,32 +21,22 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at, std::size_t&
     if (byte == 0xF0) lower = 0x90;  // overlong
     if (byte == 0xF4) upper = 0x8F;  // beyond U+10FFFF
   } else {
-    invalid = 1;
-    return 0;
+    return {0, 1};
   }
   for (std::size_t i = 1; i <= needed; ++i) {
-    if (at + i >= bytes.size()) {
-      invalid = i;
-      return 0;
-    }
+    if (at + i >= bytes.size()) return {0, i, true};
     auto next = static_cast<std::uint8_t>(bytes[at + i]);
-    if (next < lower || next > upper) {
-      invalid = i;
-      return 0;
-    }
+    if (next < lower || next > upper) return {0, i};
     lower = 0x80;
     upper = 0xBF;
   }
-  return needed + 1;
+  return {needed + 1};
 }
-
-}  // namespace
 
 void repair_utf8_in_place(std::string& bytes) {
   std::size_t at = 0;
-  std::size_t invalid = 0;
   while (at < bytes.size()) {
-    std::size_t length = sequence_length(bytes, at, invalid);
+    std::size_t length = utf8_sequence_at(bytes, at).length;
     if (length == 0) break;
     at += length;
   }
@@ -61,13 +46,13 @@ void repair_utf8_in_place(std::string& bytes) {
   repaired.reserve(bytes.size() + bytes.size() / 8);
   repaired.append(bytes, 0, at);
   while (at < bytes.size()) {
-    std::size_t length = sequence_length(bytes, at, invalid);
-    if (length == 0) {
-      repaired += kReplacement;
-      at += invalid;
+    Utf8Sequence sequence = utf8_sequence_at(bytes, at);
+    if (sequence.length == 0) {
+      repaired += kReplacementCharacter;
+      at += sequence.invalid;
     } else {
-      repaired.append(bytes, at, length);
-      at += length;
+      repaired.append(bytes, at, sequence.length);
+      at += sequence.length;
     }
   }
   bytes = std::move(repaired);

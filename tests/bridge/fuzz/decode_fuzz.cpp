@@ -9,7 +9,6 @@
 
 #include "decode.h"
 #include "header_rules.h"
-#include "korvane/text/utf8.h"
 #include "method.h"
 #include "proxy.h"
 #include "reason_phrases.h"
@@ -51,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     response.status = static_cast<int>(size % 1000);
     response.status_text = std::string(reason_phrase(response.status));
     response.headers = headers.values();
-    response.body = std::string(input);
-    korvane::text::repair_utf8_in_place(response.body);
+    response.body = std::string(input);  // repaired by the encoder
   }
   auto json = nlohmann::json::parse(encode_response(response), nullptr, false);
   if (json.is_discarded()) __builtin_trap();

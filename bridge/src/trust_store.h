@@ -1,0 +1,13 @@
+// The compiled-in roots as one OpenSSL certificate store, parsed once and then only read.
+#pragma once
+
+#include <curl/curl.h>
+
+namespace korvane::bridge {
+
+// A CURLOPT_SSL_CTX_FUNCTION: gives the TLS context of a connection (to the server or to an
+// https proxy) the shared store, so that no call parses the ~140 roots again. Fails the
+// connection when the store could not be built.
+CURLcode use_trust_store(CURL* handle, void* ssl_ctx, void* unused);
+
+}  // namespace korvane::bridge
