@@ -36,15 +36,21 @@ std::string bridge_start_script() {
   var PromiseCtor = Promise;
   var calls = Object.create(null);
   var lastId = 0;
+  // An answer is "<id>:<reply>" or "<id>!<error text>": the reply, which may hold a whole
+  // response body, is parsed once and never escaped again on its way here.
   doc.addEventListener("@ANSWER@", function (event) {
-    var answer;
-    try { answer = parse(event.detail); } catch (e) { return; }
-    var call = calls[answer.id];
-    if (call === undefined) return;
-    delete calls[answer.id];
-    if (answer.error !== undefined) { call.reject(answer.error); return; }
+    var text = event.detail;
+    if (typeof text !== "string") return;
+    var end = 0;
+    while (end < text.length && text.charCodeAt(end) >= 48 && text.charCodeAt(end) <= 57) end++;
+    var id = text.slice(0, end);
+    var call = calls[id];
+    if (end === 0 || call === undefined) return;
+    delete calls[id];
+    var rest = text.slice(end + 1);
+    if (text.charAt(end) === "!") { call.reject(rest); return; }
     var envelope;
-    try { envelope = parse(answer.reply); } catch (e) { call.reject("invalid reply from the host"); return; }
+    try { envelope = parse(rest); } catch (e) { call.reject("invalid reply from the host"); return; }
     if (envelope.ok) call.resolve(envelope.value);
     else call.reject(envelope.error);
   });
@@ -69,20 +75,19 @@ std::string bridge_start_script() {
 std::string bridge_relay_script() {
   return fill(R"JS((function () {
   var handler = window.webkit.messageHandlers.@HANDLER@;
-  function answer(id, outcome) {
-    outcome.id = id;
-    document.dispatchEvent(new CustomEvent("@ANSWER@", { detail: JSON.stringify(outcome) }));
+  function answer(id, separator, text) {
+    document.dispatchEvent(new CustomEvent("@ANSWER@", { detail: id + separator + text }));
   }
   document.addEventListener("@CALL@", function (event) {
     var call;
     try { call = JSON.parse(event.detail); } catch (e) { return; }
     if (call === null || typeof call !== "object" || typeof call.id !== "number") return;
     var args;
-    try { args = JSON.parse(call.args); } catch (e) { answer(call.id, { error: "the arguments are not JSON" }); return; }
+    try { args = JSON.parse(call.args); } catch (e) { answer(call.id, "!", "the arguments are not JSON"); return; }
     handler.postMessage({ command: String(call.command), args: args }).then(
-      function (reply) { answer(call.id, { reply: reply }); },
+      function (reply) { answer(call.id, ":", String(reply)); },
       function (error) {
-        answer(call.id, { error: String(error && error.message !== undefined ? error.message : error) });
+        answer(call.id, "!", String(error && error.message !== undefined ? error.message : error));
       });
   });
 })();
