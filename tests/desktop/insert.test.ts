@@ -139,17 +139,32 @@ describe("the Insert tab in the desktop window", () => {
     await session.waitFor("return !!document.querySelector('.insert-grid .payload-window textarea')");
   }
 
-  // The properties of the objects in the one batch sent since the import.
+  // The properties of the objects in the batches sent since the import, in the order sent.
   async function sentRows(): Promise<{ title: string; wordCount: number }[]> {
-    const [post] = await batchPosts();
-    return (JSON.parse(post.body!) as { objects: { properties: { title: string; wordCount: number } }[] }).objects.map((object) => object.properties);
+    return (await batchPosts()).flatMap((post) =>
+      (JSON.parse(post.body!) as { objects: { properties: { title: string; wordCount: number } }[] }).objects.map((object) => object.properties),
+    );
   }
 
-  // Keys sent to the focused text area (WebDriver key codes: U+E009 holds Control down until U+E000).
+  // Keys sent to the focused text area (WebDriver key codes: U+E00F is Page Down, U+E010 End).
   async function keys(text: string): Promise<void> {
     const { session } = desktop;
     const area = await session.find(".payload-window textarea");
     await command(session.baseUrl, "POST", `/session/${session.id}/element/${area}/value`, { text });
+  }
+
+  // Control and a letter, as key actions: releasing Control with the null key (U+E000) of typed text
+  // makes WebKit's driver send one more keydown ("Unidentified"), which a real keyboard does not.
+  async function control(letter: string): Promise<void> {
+    const { session } = desktop;
+    const actions = [
+      { type: "keyDown", value: "\uE009" },
+      { type: "keyDown", value: letter },
+      { type: "keyUp", value: letter },
+      { type: "keyUp", value: "\uE009" },
+    ];
+    await command(session.baseUrl, "POST", `/session/${session.id}/actions`, { actions: [{ type: "key", id: "keyboard", actions }] });
+    await command(session.baseUrl, "DELETE", `/session/${session.id}/actions`);
   }
 
   it("takes a CSV of many rows into the windowed editor, goes to its end, types there and inserts every row", async () => {
@@ -205,14 +220,15 @@ describe("the Insert tab in the desktop window", () => {
     await keys("\uE0107");
     const edited = (await caret()).text;
     expect(edited).toMatch(/^ {4}"(title": "row \d+",|wordCount": \d+)7$/);
-    await keys("\uE009z\uE000");
+    await control("z");
     expect((await caret()).text).toBe(edited.slice(0, -1));
-    // Select all and cut leaves nothing; paste puts every row back (each chord its own call: WebKit's
-    // driver drops the second of two chords sent together).
-    await keys("\uE009a\uE000");
-    await keys("\uE009x\uE000");
+    // Select all and cut leaves nothing, not only an empty window: the frame has nothing left to scroll.
+    // Paste puts every row back.
+    await control("a");
+    await control("x");
     expect(await editorValue()).toBe("");
-    await keys("\uE009v\uE000");
+    expect(await session.execute("const frame = document.querySelector('.payload-window'); return frame.scrollHeight > frame.clientHeight")).toBe(false);
+    await control("v");
     await session.waitFor("return document.querySelector('.insert-grid textarea').value.length > 0");
     expect(await insertAndReadCards()).toStrictEqual([`Inserted${MANY}`, "Failed0", "Errors0"]);
     expect(await sentRows()).toStrictEqual(manyRows());
