@@ -35,14 +35,14 @@ async function importRows(): Promise<Page> {
   return page;
 }
 
-// Submits and returns the objects of the batch sent, or undefined when nothing was sent.
+// Submits and returns the objects sent (in chunks of the batch size, in order), or undefined when nothing was sent.
 async function submitBatch(page: Page): Promise<SentRow[] | undefined> {
   await rig.double.clearRequests();
   await page.click(ins.submit);
   await page.locator(`${ins.submit}:not([disabled])`, { hasText: /^Insert$/ }).waitFor();
   const sent = (await rig.double.requests()).filter((request) => request.method === "POST" && request.path === "/v1/batch/objects");
   if (sent.length === 0) return undefined;
-  return (JSON.parse(sent[0].body!) as { objects: { class: string; properties: SentRow }[] }).objects.map((object) => object.properties);
+  return sent.flatMap((request) => (JSON.parse(request.body!) as { objects: { properties: SentRow }[] }).objects.map((object) => object.properties));
 }
 
 function expectedRows(): SentRow[] {

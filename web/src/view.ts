@@ -25,6 +25,7 @@ import type { TenantActions } from "./actions/tenants";
 import type { RestActions } from "./actions/rest";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
+import type { InsertProgress, InsertReport } from "./logic/insertReport";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -84,6 +85,11 @@ export interface WorkbenchState {
   insertSubmitting: boolean;
   insertResult: InsertResult | null;
   insertError: string;
+  // Objects per request when a batch is sent in chunks; the progress of a chunked run while it runs,
+  // and its report after (logic/insertReport.ts).
+  insertBatchSize: number;
+  insertProgress: InsertProgress | null;
+  insertReport: InsertReport | null;
   editingObjectId: string | null;
   editPayload: string;
   savingEdit: boolean;

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { InsertMode, SchemaDocument } from "../types";
 import type { WorkbenchState } from "../view";
 import { createTestWorkbench, jsonResponse, type Answer } from "./testing";
@@ -265,5 +265,139 @@ describe("mode, template and file import", () => {
     const jsonImport = workbench.actions.importFile(new File(["second"], "second.json"));
     await Promise.all([csvImport, jsonImport]);
     expect(workbench.state).toMatchObject({ importFileName: "second.json", insertPayload: "second" });
+  });
+});
+
+describe("submitInsert: a batch larger than the batch size", () => {
+  type Sent = { class: string; id: string; properties: { title: string } }[];
+  const sentObjects = (body: string | undefined) => (JSON.parse(body!) as { objects: Sent }).objects;
+  const rows = (count: number) => JSON.stringify(Array.from({ length: count }, (_, index) => ({ title: "t" + (index + 1) })));
+  const answerAll = () => (request: { body: string | undefined }) => batchAnswer(sentObjects(request.body).length);
+
+  it("sends consecutive chunks in payload order, every object with an id that the editor keeps", async () => {
+    const workbench = bench("batch", rows(105), Array.from({ length: 3 }, answerAll), { insertBatchSize: 50 });
+    await workbench.actions.submitInsert();
+    const sent = workbench.requests.map((request) => sentObjects(request.body));
+    expect(sent.map((chunk) => chunk.length)).toStrictEqual([50, 50, 5]);
+    expect(sent.flat().map((object) => object.properties.title)).toStrictEqual(Array.from({ length: 105 }, (_, i) => "t" + (i + 1)));
+    expect(new Set(sent.flat().map((object) => object.id)).size).toBe(105);
+    expect(JSON.parse(workbench.state.insertPayload)).toStrictEqual(sent.flat());
+    expect(workbench.state).toMatchObject({
+      insertResult: { success: 105, failed: 0, errors: [] },
+      insertReport: { idsAdded: 105, cancelled: false },
+      insertProgress: null,
+      insertSubmitting: false,
+    });
+  });
+
+  it("sends the same ids again for the same text", async () => {
+    const workbench = bench("batch", rows(3), Array.from({ length: 4 }, answerAll), { insertBatchSize: 2 });
+    await workbench.actions.submitInsert();
+    expect(workbench.state.insertReport?.idsAdded).toBe(3);
+    await workbench.actions.submitInsert();
+    const [first, second] = [workbench.requests.slice(0, 2), workbench.requests.slice(2)].map((run) =>
+      run.flatMap((request) => sentObjects(request.body).map((object) => object.id)),
+    );
+    expect(second).toStrictEqual(first);
+    expect(workbench.state.insertReport?.idsAdded).toBe(0);
+  });
+
+  it("keeps the objects form and the tenant in the editor, and an object's own id", async () => {
+    const payload = '{"objects":[{"class":"A","id":"mine","properties":{}},{"class":"A","properties":{}}]}';
+    const workbench = bench("batch", payload, [answerAll(), answerAll()], { insertBatchSize: 1 });
+    await workbench.actions.submitInsert();
+    const editor = JSON.parse(workbench.state.insertPayload) as { objects: { id: string }[] };
+    expect(editor.objects[0]).toStrictEqual({ class: "A", id: "mine", properties: {} });
+    expect(editor.objects[1].id).toMatch(/^[0-9a-f-]{36}$/);
+  });
+
+  it("sends a payload that fits one batch as before, without ids", async () => {
+    const workbench = bench("batch", rows(50), [answerAll()], { insertBatchSize: 50 });
+    await workbench.actions.submitInsert();
+    expect(workbench.requests).toHaveLength(1);
+    expect(sentObjects(workbench.requests[0].body).some((object) => "id" in object)).toBe(false);
+    expect(workbench.state.insertPayload).toBe(rows(50));
+    expect(workbench.state.insertReport).toBeNull();
+  });
+
+  it("shows the progress and stops after the request in flight on Cancel", async () => {
+    let release!: (response: Response) => void;
+    const pending = new Promise<Response>((resolve) => (release = resolve));
+    const workbench = bench("batch", rows(5), [answerAll(), () => pending], { insertBatchSize: 2 });
+    const running = workbench.actions.submitInsert();
+    await vi.waitFor(() => expect(workbench.requests).toHaveLength(2));
+    expect(workbench.state).toMatchObject({ insertProgress: { done: 2, total: 5 }, insertSubmitting: true });
+    workbench.actions.cancelInsert();
+    release(batchAnswer(2));
+    await running;
+    expect(workbench.requests).toHaveLength(2);
+    expect(workbench.state).toMatchObject({
+      insertResult: { success: 4, failed: 0 },
+      insertReport: { cancelled: true, done: 4, total: 5 },
+      insertProgress: null,
+      insertSubmitting: false,
+    });
+  });
+
+  it("puts only the failed objects, with their ids, back in the editor", async () => {
+    const mixed = () => jsonResponse([{ result: { status: "SUCCESS" } }, { result: { errors: { error: [{ message: "bad" }] } } }]);
+    const workbench = bench("batch", rows(4), [mixed, mixed], { insertBatchSize: 2 });
+    await workbench.actions.submitInsert();
+    const sent = workbench.requests.flatMap((request) => sentObjects(request.body));
+    expect(workbench.state.insertReport?.failures).toStrictEqual([
+      { position: 2, message: "bad" },
+      { position: 4, message: "bad" },
+    ]);
+    workbench.actions.retryFailedObjects();
+    expect(JSON.parse(workbench.state.insertPayload)).toStrictEqual([sent[1], sent[3]]);
+  });
+});
+
+describe("submitInsert: retries of a chunk", () => {
+  afterEach(() => vi.useRealTimers());
+  const unavailable = () => new Response(null, { status: 503, statusText: "Service Unavailable" });
+  const ok2 = () => batchAnswer(2);
+
+  async function run(answers: Answer[], payload = '[{"t":1},{"t":2},{"t":3},{"t":4}]') {
+    vi.useFakeTimers();
+    const workbench = bench("batch", payload, answers, { insertBatchSize: 2 });
+    const running = workbench.actions.submitInsert();
+    await vi.runAllTimersAsync();
+    await running;
+    return workbench;
+  }
+
+  it("tries a chunk again after failures of its request, with the same ids", async () => {
+    const workbench = await run([unavailable(), new TypeError("Failed to fetch"), ok2(), ok2()]);
+    expect(workbench.requests).toHaveLength(4);
+    expect(workbench.requests[2].body).toBe(workbench.requests[0].body);
+    expect(workbench.state.insertResult).toStrictEqual({ success: 4, failed: 0, errors: [] });
+  });
+
+  it("counts a chunk that fails four times as failed with the last message, and goes on", async () => {
+    const tooMany = new Response(null, { status: 429, statusText: "Too Many Requests", headers: { "Retry-After": "1" } });
+    const workbench = await run([unavailable(), unavailable(), unavailable(), tooMany, ok2()]);
+    expect(workbench.requests).toHaveLength(5);
+    expect(workbench.state.insertResult).toStrictEqual({ success: 2, failed: 2, errors: ["Weaviate returned 429 Too Many Requests"] });
+    expect(workbench.state.insertReport?.failures.map((failure) => failure.position)).toStrictEqual([1, 2]);
+  });
+
+  it("does not try again after a refusal other than 429", async () => {
+    const refused = new Response(null, { status: 422, statusText: "Unprocessable Entity" });
+    const workbench = await run([refused, ok2()]);
+    expect(workbench.requests).toHaveLength(2);
+    expect(workbench.state.insertResult).toMatchObject({ success: 2, failed: 2 });
+  });
+
+  it("ends a wait before a retry at once on Cancel, sending nothing more", async () => {
+    vi.useFakeTimers();
+    const workbench = bench("batch", '[{"t":1},{"t":2},{"t":3}]', [unavailable()], { insertBatchSize: 2 });
+    const running = workbench.actions.submitInsert();
+    // Well into the wait of a second: no timer runs, so only Cancel can end it.
+    for (let turn = 0; turn < 100; turn++) await Promise.resolve();
+    workbench.actions.cancelInsert();
+    await running;
+    expect(workbench.requests).toHaveLength(1);
+    expect(workbench.state.insertReport).toMatchObject({ cancelled: true, done: 0, total: 3 });
   });
 });

@@ -1,13 +1,17 @@
-// Actions of the Insert tab: mode changes, template reset, file import and submission.
-import type { InsertMode } from "../types";
+// Actions of the Insert tab: mode changes, template reset, file import and submission. A batch of more
+// objects than the batch size goes in chunks, one request at a time, with retries and a report.
+import type { InsertMode, JsonValue } from "../types";
 import type { ActionContext } from "../view";
 import { buildInsertTemplate } from "../logic/insertTemplate";
-import { insertRequest } from "../logic/insertPayload";
-import { tallyBatchAnswer } from "../logic/batchTally";
+import { batchPayload, insertRequest, isObjectsForm, parseEditorDocument } from "../logic/insertPayload";
+import { batchOutcomes, tallyBatchAnswer, type EntryOutcome } from "../logic/batchTally";
 import { importedEditorText } from "../logic/importText";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { compactJson } from "../logic/prettyJson";
 import { requestScopeOf } from "../logic/requestScope";
+import { chunksOf, editorTextOf, withIds } from "../logic/insertChunks";
+import { retryWaitMs, type TryOutcome } from "../logic/insertRetry";
+import { newReport, recordAnswer, recordChunkFailure } from "../logic/insertReport";
 
 // What importFile needs of a chosen file (a browser File has both).
 export interface ImportedFile {
@@ -20,12 +24,29 @@ export interface InsertActions {
   resetInsertTemplate(): void;
   importFile(file: ImportedFile): Promise<void>;
   submitInsert(): Promise<void>;
+  chooseBatchSize(size: number): void;
+  // Ends a chunked insert after the request in flight.
+  cancelInsert(): void;
+  // Puts the objects that failed in the last chunked insert, with their ids, in the editor.
+  retryFailedObjects(): void;
 }
 
 const INSERT_FALLBACK = "Unable to insert objects";
+const BATCH_PATH = "/v1/batch/objects";
+
+// A chunk's answer, or the message its request failed with as a whole; "cancelled" when the run was
+// cancelled while it waited to try again.
+type ChunkEnd = { outcomes: EntryOutcome[] } | { message: string } | "cancelled";
+
+// The running chunked insert: whether Cancel was pressed, and how to end a wait before a retry at once.
+interface Run {
+  cancelled: boolean;
+  wake?: () => void;
+}
 
 export function createInsertActions(ctx: ActionContext): InsertActions {
   const { set } = ctx;
+  let run: Run | null = null;
 
   function chooseInsertMode(mode: InsertMode): void {
     set.setInsertMode(mode);
@@ -33,6 +54,7 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     set.setImportFileName("");
     set.setInsertResult(null);
     set.setInsertError("");
+    set.setInsertReport(null);
   }
 
   // The result and the error stay: they describe the last submission, not the editor.
@@ -61,29 +83,112 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     if (readOrder === readsCompleted) set.setInsertPayload(editorText);
   }
 
+  function post(body: JsonValue): Promise<Response> {
+    const { baseUrl, authHeaders } = ctx.get();
+    return ctx.fetch(baseUrl + BATCH_PATH, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", ...authHeaders },
+      body: compactJson(body),
+    });
+  }
+
+  function pause(current: Run, ms: number): Promise<void> {
+    return new Promise((resolve) => {
+      const end = () => {
+        clearTimeout(timer);
+        current.wake = undefined;
+        resolve();
+      };
+      const timer = setTimeout(end, ms);
+      current.wake = end;
+    });
+  }
+
+  // One try of a chunk: its end, or what failed and may be tried again.
+  async function tryChunk(objects: JsonValue[]): Promise<ChunkEnd | { retry: TryOutcome; message: string }> {
+    let response: Response;
+    try {
+      response = await post({ objects });
+    } catch (failure) {
+      return { retry: { kind: "network" }, message: failureMessage(failure, INSERT_FALLBACK) };
+    }
+    try {
+      return { outcomes: batchOutcomes(await ensureOk(response).json()) };
+    } catch (failure) {
+      const message = failureMessage(failure, INSERT_FALLBACK);
+      // The request went through: an answer that cannot be read is not tried again.
+      if (response.ok) return { message };
+      return { retry: { kind: "status", status: response.status, retryAfter: response.headers.get("Retry-After") }, message };
+    }
+  }
+
+  async function sendChunk(current: Run, objects: JsonValue[]): Promise<ChunkEnd> {
+    for (let tries = 1; ; tries++) {
+      const end = await tryChunk(objects);
+      if (typeof end === "string" || !("retry" in end)) return end;
+      const wait = retryWaitMs(end.retry, tries);
+      if (wait === null) return { message: end.message };
+      if (current.cancelled) return "cancelled";
+      await pause(current, wait);
+      if (current.cancelled) return "cancelled";
+    }
+  }
+
+  // Every object gets an id first (written back into the editor), so no retry and no second press of
+  // Insert with the same text can store an object twice.
+  async function sendInChunks(document: JsonValue, sent: JsonValue[], size: number): Promise<void> {
+    const objectsForm = isObjectsForm(document);
+    const { objects, added } = withIds(sent);
+    if (added > 0) set.setInsertPayload(editorTextOf(objects, objectsForm));
+    const report = newReport(objects.length, added, objectsForm);
+    const current: Run = { cancelled: false };
+    run = current;
+    set.setInsertProgress({ done: 0, total: objects.length });
+    let start = 0;
+    for (const chunk of chunksOf(objects, size)) {
+      if (current.cancelled) break;
+      const end = await sendChunk(current, chunk);
+      if (end === "cancelled") break;
+      if ("outcomes" in end) recordAnswer(report, start, chunk, end.outcomes);
+      else recordChunkFailure(report, start, chunk, end.message);
+      start += chunk.length;
+      set.setInsertProgress({ done: report.done, total: report.total });
+    }
+    report.cancelled = current.cancelled;
+    run = null;
+    set.setInsertProgress(null);
+    set.setInsertReport(report);
+    set.setInsertResult(report.result);
+  }
+
   async function submitInsert(): Promise<void> {
     // Mode, text, class and connection as they are when the button is pressed.
     const view = ctx.get();
-    const { insertMode: mode, insertPayload, currentClass, baseUrl, authHeaders } = view;
+    const { insertMode: mode, insertPayload, currentClass, baseUrl, authHeaders, insertBatchSize } = view;
+    const tenant = requestScopeOf(view)?.tenant;
     set.setInsertSubmitting(true);
     set.setInsertError("");
     set.setInsertResult(null);
+    set.setInsertReport(null);
     try {
-      const { path, body } = insertRequest(mode, insertPayload, currentClass, requestScopeOf(view)?.tenant);
-      const response = ensureOk(
+      if (mode === "batch") {
+        const document = parseEditorDocument(insertPayload);
+        const body = batchPayload(document, currentClass, tenant) as { objects: JsonValue[] };
+        if (body.objects.length > insertBatchSize) return await sendInChunks(document, body.objects, insertBatchSize);
+        set.setInsertResult(tallyBatchAnswer(await ensureOk(await post(body)).json()));
+        return;
+      }
+      const { path, body } = insertRequest(mode, insertPayload, currentClass, tenant);
+      ensureOk(
         await ctx.fetch(baseUrl + path, {
           method: "POST",
           headers: { "Content-Type": "application/json", ...authHeaders },
           body: compactJson(body),
         }),
       );
-      if (mode === "batch") {
-        set.setInsertResult(tallyBatchAnswer(await response.json()));
-      } else {
-        set.setInsertResult({ success: 1, failed: 0, errors: [] });
-        // The new class shows up in a reloaded schema; the reload reports its own outcome in the rail.
-        if (mode === "schema") void ctx.actions().connect();
-      }
+      set.setInsertResult({ success: 1, failed: 0, errors: [] });
+      // The new class shows up in a reloaded schema; the reload reports its own outcome in the rail.
+      if (mode === "schema") void ctx.actions().connect();
     } catch (failure) {
       set.setInsertError(failureMessage(failure, INSERT_FALLBACK));
     } finally {
@@ -91,5 +196,22 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     }
   }
 
-  return { chooseInsertMode, resetInsertTemplate, importFile, submitInsert };
+  function chooseBatchSize(size: number): void {
+    set.setInsertBatchSize(size);
+  }
+
+  function cancelInsert(): void {
+    if (run === null) return;
+    run.cancelled = true;
+    run.wake?.();
+  }
+
+  function retryFailedObjects(): void {
+    const report = ctx.get().insertReport;
+    if (report === null || report.failedObjects.length === 0) return;
+    set.setInsertPayload(editorTextOf(report.failedObjects, report.objectsForm));
+    set.setImportFileName("");
+  }
+
+  return { chooseInsertMode, resetInsertTemplate, importFile, submitInsert, chooseBatchSize, cancelInsert, retryFailedObjects };
 }

@@ -56,6 +56,11 @@ export function objectPayload(document: JsonValue, cls: ClassRecord | undefined,
   return withTenant({ class: name, properties: document }, tenant);
 }
 
+// The editor holds {"objects": [...]}, whose elements are sent as they are.
+export function isObjectsForm(document: JsonValue): boolean {
+  return Array.isArray(member(document, "objects"));
+}
+
 // {"objects": [...]} passes through as it is (its other members dropped); otherwise the document or the
 // list it is gets each element completed with the current class where it lacks class or properties.
 export function batchPayload(document: JsonValue, cls: ClassRecord | undefined, tenant?: string): JsonValue {

@@ -2,6 +2,8 @@
 // left, the outcome of the last submission on the right. Its actions live in actions/insert.ts.
 import { memo } from "./memo";
 import type { InsertMode, InsertResult } from "../types";
+import type { InsertProgress, InsertReport } from "../logic/insertReport";
+import { BATCH_SIZES } from "../logic/insertChunks";
 import type { WorkbenchView } from "../view";
 import type { InsertActions } from "../actions/insert";
 import { className } from "../logic/schema";
@@ -17,6 +19,9 @@ export interface InsertPanelProps {
   submitting: boolean;
   result: InsertResult | null;
   error: string;
+  batchSize: number;
+  progress: InsertProgress | null;
+  report: InsertReport | null;
   // A multi-tenant class without tenants: no object can go in (a new class still can).
   noTenants: boolean;
   setPayload(text: string): void;
@@ -32,6 +37,9 @@ export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
     submitting: view.insertSubmitting,
     result: view.insertResult,
     error: view.insertError,
+    batchSize: view.insertBatchSize,
+    progress: view.insertProgress,
+    report: view.insertReport,
     noTenants: hasNoTenants(view),
     setPayload: view.set.setInsertPayload,
     actions: view.actions,
@@ -97,6 +105,22 @@ export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
               ))}
             </select>
           </label>
+          {mode === "batch" && (
+            <label class="field-group batch-size-group">
+              <span>Batch size</span>
+              <select
+                class="batch-size"
+                value={String(props.batchSize)}
+                onChange={(event) => actions.chooseBatchSize(Number(event.currentTarget.value))}
+              >
+                {BATCH_SIZES.map((size) => (
+                  <option key={size} value={String(size)}>
+                    {size}
+                  </option>
+                ))}
+              </select>
+            </label>
+          )}
           <label class="file-input">
             <span>Import file (CSV / JSON)</span>
             <input
@@ -119,8 +143,21 @@ export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
         </div>
         <p class="hint">{HINTS[mode]}</p>
         <PayloadEditor text={props.payload} onText={props.setPayload} labelledBy="insert-editor-title" />
+        {props.report !== null && props.report.idsAdded > 0 && (
+          <p class="insert-ids-note">
+            Objects without an id were given one, here in the editor too: sending this text again updates them instead of
+            adding copies.
+          </p>
+        )}
       </section>
-      <InsertResultSection result={props.result} error={props.error} />
+      <InsertResultSection
+        result={props.result}
+        error={props.error}
+        progress={props.progress}
+        report={props.report}
+        onCancel={actions.cancelInsert}
+        onRetryFailed={actions.retryFailedObjects}
+      />
     </div>
   );
 });
