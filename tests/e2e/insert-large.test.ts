@@ -234,15 +234,21 @@ describe("a text of many lines", () => {
     await press(page, "Control+Shift+Z");
     expect(await page.inputValue(ins.editor)).toBe("x");
     await press(page, "Control+Z");
+    // The first edit goes too; with the history used up, more undo changes nothing, also not the
+    // endpoint field, whose typing is older than the import.
+    for (let step = 0; step < 4; step++) await press(page, "Control+Z");
+    expect(await page.inputValue("#endpoint")).toBe(rig.doubleUrl);
+    // The caret stands where the edit was taken back, and the line holds its imported value again.
+    expect(await page.inputValue(ins.editor)).toContain(`"n": ${ROWS / 2}\n`);
+    await press(page, "Control+Shift+Z");
     const rows = expectedRows();
     rows[ROWS / 2 - 1].n = Number(`${ROWS / 2}7`);
     expect(await submitBatch(page)).toStrictEqual(rows);
-    // The first edit goes too; with the history used up, more undo changes nothing, also not the
-    // endpoint field, whose typing is older than the import.
+    // The ids a chunked insert writes into the text come from elsewhere, as an import does: the
+    // history starts anew, so undo cannot take them out and make the next insert duplicate.
     await page.click(ins.editor);
-    for (let step = 0; step < 4; step++) await press(page, "Control+Z");
-    expect(await page.inputValue("#endpoint")).toBe(rig.doubleUrl);
-    expect(await submitBatch(page)).toStrictEqual(expectedRows());
+    for (let step = 0; step < 2; step++) await press(page, "Control+Z");
+    expect(await submitBatch(page)).toStrictEqual(rows);
   });
 
   it("reaches every line of a text taller than a browser can draw in one element", async () => {

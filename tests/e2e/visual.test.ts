@@ -338,12 +338,13 @@ describe("narrow windows", () => {
       [".insert-grid", "columns", "1"],
       [".insert-toolbar", "align-items", "stretch"],
     ]);
-    const [group, toolbar] = await Promise.all(
-      [".insert-toolbar .field-group", ".insert-toolbar"].map((css) =>
-        page.locator(css).evaluate((element) => element.getBoundingClientRect().width),
-      ),
-    );
-    expect(group).toBe(toolbar);
+    // Every field group of the toolbar (the mode, and the batch size in batch mode) takes its whole width.
+    const toolbar = await page.locator(".insert-toolbar").evaluate((element) => element.getBoundingClientRect().width);
+    const groups = await page
+      .locator(".insert-toolbar .field-group")
+      .evaluateAll((elements) => elements.map((element) => element.getBoundingClientRect().width));
+    expect(groups.length).toBeGreaterThan(0);
+    expect(groups).toStrictEqual(groups.map(() => toolbar));
     await page.setViewportSize({ width: 700, height: 800 });
     await expectStyles(page, [[".insert-grid", "columns", "1"]]);
   });
