@@ -231,10 +231,11 @@ void GtkShell::open_window(const WindowSettings& settings, const WindowIcon& ico
   WebKitSettings* web_settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_javascript(web_settings, settings.javascript);
   webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
-  // Composite on the GPU only for content that asks for it: the workbench's plain page then
-  // draws without a compositing layer tree, which keeps the web process markedly smaller.
+  // No compositing: WebKitGTK 2.50 composites every page under "on demand" too, and the layer tree
+  // with its GL buffers is about half of the web process once the workbench has drawn (measured:
+  // 210 MiB with it, 102 MiB without). The page draws no 3D or video that would need it.
   webkit_settings_set_hardware_acceleration_policy(web_settings,
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND);
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* state = new WindowState{this, window, view, content.get()};
