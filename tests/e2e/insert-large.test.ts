@@ -198,6 +198,10 @@ describe("a text of many lines", () => {
     const page = await importRows();
     await clickLine(page, 3);
     await press(page, "Control+A");
+    // Keys that neither move nor edit keep the whole text selected.
+    await press(page, "Escape");
+    await press(page, "CapsLock");
+    await press(page, "CapsLock");
     await press(page, "Control+X");
     expect(await page.inputValue(ins.editor)).toBe("");
     // An empty editor reads as {}: one object of the current class without properties.

@@ -24,6 +24,10 @@ interface Selection {
   direction: "forward" | "backward" | "none";
 }
 
+// Keys that neither move the caret nor edit leave a select-all standing: a lone modifier, Escape, or a
+// key the system could not name (a WebDriver key release arrives as "Unidentified").
+const INERT_KEYS = new Set(["Control", "Shift", "Alt", "AltGraph", "Meta", "CapsLock", "NumLock", "ScrollLock", "Escape", "Unidentified", "Dead", "Process"]);
+
 const caretAt = (offset: number): Selection => ({ start: offset, end: offset, direction: "none" });
 
 export interface WindowedEditor {
@@ -231,7 +235,7 @@ export function createWindowedEditor(
   function onKeyDown(event: KeyboardEvent): void {
     const command = event.ctrlKey || event.metaKey;
     const { key, shiftKey, altKey } = event;
-    if (key === "Control" || key === "Shift" || key === "Alt" || key === "Meta") return;
+    if (INERT_KEYS.has(key)) return;
     const letter = key.toLowerCase();
     if (command && !altKey && letter === "a") {
       event.preventDefault();
