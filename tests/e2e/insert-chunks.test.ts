@@ -155,6 +155,30 @@ describe("retries and the report", () => {
     expect(await cards(page)).toStrictEqual(["Inserted" + ROWS, "Failed0", "Errors0"]);
   });
 
+  it("tries a chunk answered 429 again after its Retry-After, storing its objects once", async () => {
+    const page = await openInsert();
+    await importRows(page);
+    await rig.double.fault({
+      path: "/v1/batch/objects",
+      method: "POST",
+      status: 429,
+      reason: "Too Many Requests",
+      headers: { "Retry-After": "2" },
+    });
+    await insert(page);
+    const posts = await batchPosts();
+    expect(posts.map((objects) => objects.length)).toStrictEqual([100, ...Array(10).fill(100), 50]);
+    expect(posts[1]).toStrictEqual(posts[0]);
+    expect(titles(posts.slice(1).flat())).toStrictEqual(expectedTitles(1, ROWS));
+    expect((await stored()).size).toBe(ROWS);
+    expect(await cards(page)).toStrictEqual(["Inserted" + ROWS, "Failed0", "Errors0"]);
+    // Only a lower bound: the retry waited the server's 2 s, not the first default wait of 1 s.
+    const [refused, retried] = (await rig.double.requests()).filter(
+      (request) => request.method === "POST" && request.path === "/v1/batch/objects",
+    );
+    expect(retried.at - refused.at).toBeGreaterThanOrEqual(1900);
+  });
+
   it("reports the objects of a chunk that fails four times, stores the rest, and retries only the failed ones", async () => {
     const page = await openInsert();
     await importRows(page);

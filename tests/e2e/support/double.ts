@@ -10,6 +10,7 @@ export interface DoubleFault {
   contentType?: string;
   drop?: "before-head" | "after-head";
   bodySize?: number;
+  headers?: Record<string, string>; // extra response headers, e.g. Retry-After
 }
 
 export interface LoggedRequest {
@@ -17,6 +18,7 @@ export interface LoggedRequest {
   path: string; // with query
   headers: Record<string, string>; // lower-case names
   body: string | null;
+  at: number; // arrival, ms since the epoch
 }
 
 export class DoubleControl {

@@ -16,6 +16,8 @@ export interface Fault {
   contentType?: string;
   drop?: "before-head" | "after-head";
   bodySize?: number;
+  /** Extra response headers of the scripted answer, e.g. Retry-After on a 429. */
+  headers?: Record<string, string>;
 }
 
 export interface LoggedRequest {
@@ -24,6 +26,8 @@ export interface LoggedRequest {
   headers: Record<string, string>;
   body: string | null;
   bodyTruncated?: true;
+  /** When it arrived, milliseconds since the epoch: lets a test see the wait between a failure and its retry. */
+  at: number;
 }
 
 const MAX_LOGGED_BODY = 1024 * 1024;
@@ -64,7 +68,7 @@ export class RequestLog {
   private bytes = 0;
 
   record(method: string, path: string, headers: Record<string, string>, body: Buffer | null): void {
-    const entry: LoggedRequest = { method, path, headers, body: null };
+    const entry: LoggedRequest = { method, path, headers, body: null, at: Date.now() };
     if (body && body.length) {
       if (body.length > MAX_LOGGED_BODY) {
         entry.body = body.subarray(0, MAX_LOGGED_BODY).toString("utf8");
@@ -93,7 +97,7 @@ export function parseFault(body: Buffer | null): Fault | string {
   if (!decoded.ok) return decoded.eof ? "a JSON body is required" : `invalid JSON: ${decoded.message}`;
   if (!isJsonObject(decoded.value)) return "the body must be a JSON object";
   const v = toPlain(decoded.value) as Record<string, unknown>;
-  const known = ["method", "path", "times", "delayMs", "status", "reason", "body", "contentType", "drop", "bodySize"];
+  const known = ["method", "path", "times", "delayMs", "status", "reason", "body", "contentType", "drop", "bodySize", "headers"];
   const unknown = Object.keys(v).filter((k) => !known.includes(k));
   if (unknown.length) return `unknown member ${JSON.stringify(unknown[0])}`;
   if (typeof v.path !== "string" || !v.path.startsWith("/")) return `"path" must be a string starting with "/"`;
@@ -130,7 +134,24 @@ export function parseFault(body: Buffer | null): Fault | string {
     if (v.drop !== "before-head" && v.drop !== "after-head") return `"drop" must be "before-head" or "after-head"`;
     f.drop = v.drop;
   }
+  if (v.headers !== undefined) {
+    const headers = parseFaultHeaders(v.headers);
+    if (typeof headers === "string") return headers;
+    f.headers = headers;
+  }
   return f;
+}
+
+// Names are HTTP tokens and values one printable line, so a script cannot split the response head.
+function parseFaultHeaders(x: unknown): Record<string, string> | string {
+  const message = `"headers" must be an object of header names to printable single-line texts`;
+  if (typeof x !== "object" || x === null || Array.isArray(x)) return message;
+  const out: Record<string, string> = {};
+  for (const [name, value] of Object.entries(x)) {
+    if (!/^[!#$%&'*+.^_`|~0-9A-Za-z-]+$/.test(name) || typeof value !== "string" || !/^[\t\x20-\x7e]*$/.test(value)) return message;
+    out[name] = value;
+  }
+  return out;
 }
 
 /** Whether a fault replaces the answer (otherwise it only delays the normal one). */

@@ -226,6 +226,15 @@ describe("control API", () => {
     expect((await call(double(), "GET", "/v1/schema")).status).toBe(200);
   });
 
+  it("sends the scripted headers with the answer, Retry-After readable by a page", async () => {
+    await call(double(), "POST", "/__double/faults", { path: "/v1/batch/objects", status: 429, reason: "Too Many Requests", headers: { "Retry-After": "2", "X-Extra": "a b" } });
+    const a = await call(double(), "POST", "/v1/batch/objects", { objects: [] });
+    expect([a.status, a.headers["retry-after"], a.headers["x-extra"]]).toEqual([429, "2", "a b"]);
+    expect(a.headers["access-control-expose-headers"]).toBe("Retry-After");
+    const normal = await call(double(), "GET", "/v1/meta");
+    expect([normal.headers["retry-after"], normal.headers["access-control-expose-headers"]]).toEqual([undefined, "Retry-After"]);
+  });
+
   it("matches by method and path prefix, leaves preflights alone, and can be cleared", async () => {
     await call(double(), "POST", "/__double/faults", { method: "POST", path: "/v1/objects", status: 500 });
     expect((await call(double(), "GET", "/v1/objects?class=Article")).status).toBe(200);
@@ -274,7 +283,7 @@ describe("control API", () => {
     expect([b.text, b.headers["content-type"]]).toEqual(["abcabcabca", "text/plain"]);
   });
 
-  it.each([
+  it.each<[object, string]>([
     [{}, '"path" must be a string starting with "/"'],
     [{ path: "/v1", times: 0 }, '"times" must be an integer from 1 to 1000000'],
     [{ path: "/v1", drop: "sideways" }, '"drop" must be "before-head" or "after-head"'],
@@ -282,6 +291,10 @@ describe("control API", () => {
     [{ path: "/v1", colour: "red" }, 'unknown member "colour"'],
     [{ path: "/v1", status: 101 }, '"status" must be an integer from 200 to 999'],
     [{ path: "/v1", reason: "Tée" }, '"reason" must be printable ASCII'],
+    ...[["x"], { "Bad Name": "1" }, { "Retry-After": 2 }, { "X-Evil": "1\r\nSet-Cookie: a=b" }].map((headers): [object, string] => [
+      { path: "/v1", headers },
+      '"headers" must be an object of header names to printable single-line texts',
+    ]),
   ])("refuses the fault %j", async (fault, message) => {
     const a = await call(double(), "POST", "/__double/faults", fault);
     expect([a.status, a.json]).toEqual([400, { error: message }]);

@@ -50,4 +50,6 @@ export const CORS_HEADERS: Record<string, string> = {
   "Access-Control-Allow-Origin": "*",
   "Access-Control-Allow-Methods": "*",
   "Access-Control-Allow-Headers": CORS_ALLOW_HEADERS,
+  // Not in Weaviate's defaults: the double lets a page read a scripted 429's wait, as a server configured for it would.
+  "Access-Control-Expose-Headers": "Retry-After",
 };

@@ -209,6 +209,7 @@ export function startHttpServer(parts: PipelineParts, port: number): Promise<Run
         const h: Record<string, string> = { ...CORS_HEADERS };
         const contentType = fault.contentType ?? (fault.body !== undefined || fault.bodySize !== undefined ? "application/json" : undefined);
         if (contentType) h["Content-Type"] = contentType;
+        Object.assign(h, fault.headers);
         if (fault.drop === "after-head") {
           h["Content-Length"] = String(payload.length || 1024);
           res.writeHead(status, fault.reason ?? reasonPhrase(status), h);
