@@ -58,6 +58,11 @@ describe("garbage in", () => {
     );
   }, FUZZ_MS);
 
+  it("takes a patch that removes a property with an empty name", async () => {
+    // Found by the property run above: the empty name had no first letter to lower.
+    sane(await call(double(), "PATCH", "/v1/objects/Author/56affa3b-ea4d-54d4-917f-dd6e3d8da994", { properties: { "": null } }));
+  });
+
   it("answers random GraphQL documents and arguments without an internal error", async () => {
     const fragments = ["{", "}", "(", ")", "Get", "Aggregate", "Article", "Note", "Author", "Ticket", "title", "_additional", "id", "distance", "meta", "count", "articles", "... on Article", "...F", "fragment F on Article", "limit:", "1", "-1", "2.5", '"x"', "bm25:", "hybrid:", "nearText:", "nearVector:", "where:", "sort:", "query:", "concepts:", "[", "]", "operator:", "Equal", "path:", "valueText:", "$v", "@skip(if: true)", "__typename", "alias:", "tenant:", "alpha:", "vector:", "certainty:", "null", "true"];
     await fc.assert(

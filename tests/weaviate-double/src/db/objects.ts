@@ -3,7 +3,7 @@
 
 import { randomUUID } from "node:crypto";
 import { toPlain } from "../json/decode.js";
-import { ClassDef, SchemaError, classNameError, prepareClass, upperFirst } from "./schema.js";
+import { ClassDef, SchemaError, classNameError, lowerFirst, prepareClass, upperFirst } from "./schema.js";
 import { ClassState, Database, StoredObject, vectorSpaces, vectorize } from "./store.js";
 import { ValueError, autoSchemaDescription, isVector, parseUuid, prepareProperties } from "./values.js";
 
@@ -217,10 +217,7 @@ export function mergeObject(
     throw e;
   }
   const merged: Record<string, unknown> = { ...existing.properties, ...given };
-  for (const key of removed) {
-    const lk = key[0].toLowerCase() + key.slice(1);
-    delete merged[lk];
-  }
+  for (const key of removed) delete merged[lowerFirst(key)];
   const updated: StoredObject = { ...existing, properties: merged, lastUpdateTimeUnix: nowMs };
   delete updated.vector;
   delete updated.vectors;
