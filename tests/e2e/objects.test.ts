@@ -56,7 +56,13 @@ function settle(page: Page, method: "GET" | "POST", trigger: () => Promise<unkno
 
 const clickSearch = (page: Page, method: "GET" | "POST") => settle(page, method, () => page.click(obj.search));
 
-const openObjects = (className: string) => openObjectsTab(rig, className);
+// Waits for the count the listing is followed by, so that a fault or hold scripted next meets the
+// test's own request and not the count's. A class without properties has no GraphQL type to count.
+async function openObjects(className: string): Promise<Page> {
+  const page = await openObjectsTab(rig, className);
+  if (className !== "Draft") await page.locator(".object-count").waitFor();
+  return page;
+}
 
 // Holds the matching requests of the page until released; nothing is lost, they are only late.
 async function holdRequests(page: Page, method: string, pathPrefix: string) {
