@@ -1,7 +1,7 @@
 // The command line of the double: parsing and the process around a running server.
 
 import { DEFAULT_PORT, startWeaviateDouble } from "./index.js";
-import { GenerateSpec, parseGenerate } from "./db/generate.js";
+import { GeneratePlan, parseGenerate } from "./db/generate.js";
 import { ClassOrder } from "./profile/order.js";
 import { PROFILE_NAMES, ProfileName, REST_SEARCH_MODES, RestSearchMode } from "./profile/profile.js";
 
@@ -20,7 +20,7 @@ export interface CliOptions {
   classOrder?: ClassOrder;
   orderSeed?: number;
   users?: string;
-  generate?: GenerateSpec;
+  generate?: GeneratePlan;
 }
 
 function oneOf<T extends string>(flag: string, value: string, allowed: readonly T[]): T {

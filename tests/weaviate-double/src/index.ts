@@ -12,7 +12,7 @@ import { addSchemaRoutes } from "./api/schema.js";
 import { addTenantRoutes } from "./api/tenants.js";
 import { DoubleContext } from "./context.js";
 import { FaultQueue, RequestLog, parseFault } from "./control.js";
-import { GenerateSpec, generate } from "./db/generate.js";
+import { GeneratePlan, generate } from "./db/generate.js";
 import { SeedDocument, loadSeed, readSeedFile } from "./db/seed.js";
 import { Database } from "./db/store.js";
 import { isJsonObject, decodeJson } from "./json/decode.js";
@@ -26,7 +26,7 @@ import { DEFAULT_PROFILE, PROFILES, ProfileName, REST_SEARCH_MODES, RestSearchMo
 export type { SeedDocument } from "./db/seed.js";
 export type { ProfileName, RestSearchMode } from "./profile/profile.js";
 export type { UsersDocument } from "./auth/rbac.js";
-export type { GenerateSpec } from "./db/generate.js";
+export type { GeneratePlan } from "./db/generate.js";
 
 export const DEFAULT_SEED_PATH = fileURLToPath(new URL("../seed/default.json", import.meta.url));
 export const DEFAULT_PORT = 8083;
@@ -49,7 +49,7 @@ export interface WeaviateDoubleOptions {
   /** Seed of the shuffled class order (same seed, same sequence of orders); default 1. */
   orderSeed?: number;
   /** A generated data set instead of the seed: N classes and M objects spread over them. */
-  generate?: GenerateSpec;
+  generate?: GeneratePlan;
   /** RBAC users: a users file path or its document; default: the seed's "users" member, else no RBAC. */
   users?: string | UsersDocument;
 }

@@ -3,11 +3,11 @@
 
 import { describe, expect, it } from "vitest";
 import { parseGenerate } from "../src/db/generate.js";
-import { startWeaviateDouble, type GenerateSpec } from "../src/index.js";
+import { startWeaviateDouble, type GeneratePlan } from "../src/index.js";
 import { call, classNames, data, gql } from "./helpers.js";
 
-async function withGenerated(spec: GenerateSpec, run: (d: Awaited<ReturnType<typeof startWeaviateDouble>>) => Promise<void>) {
-  const d = await startWeaviateDouble({ port: 0, generate: spec });
+async function withGenerated(plan: GeneratePlan, run: (d: Awaited<ReturnType<typeof startWeaviateDouble>>) => Promise<void>) {
+  const d = await startWeaviateDouble({ port: 0, generate: plan });
   try {
     await run(d);
   } finally {
@@ -19,8 +19,8 @@ describe("--generate", () => {
   it.each([
     ["classes:3,objects:10", { classes: 3, objects: 10, properties: undefined }],
     ["objects:5, classes:1,properties:2", { classes: 1, objects: 5, properties: 2 }],
-  ])("reads %s", (text, spec) => {
-    expect(parseGenerate(text)).toEqual(spec);
+  ])("reads %s", (text, plan) => {
+    expect(parseGenerate(text)).toEqual(plan);
   });
 
   it.each([

@@ -4,7 +4,7 @@
 import { ClassDef, prepareClass } from "./schema.js";
 import { Database, StoredObject } from "./store.js";
 
-export interface GenerateSpec {
+export interface GeneratePlan {
   classes: number;
   objects: number;
   /** Properties per class; default 4. */
@@ -17,7 +17,7 @@ const WORDS = ["robot", "moon", "bread", "garden", "river", "market", "music", "
 const EPOCH = Date.UTC(2025, 0, 1);
 
 /** Parses "classes:N,objects:M[,properties:P]"; throws an Error naming what is wrong. */
-export function parseGenerate(text: string): GenerateSpec {
+export function parseGenerate(text: string): GeneratePlan {
   const out: Record<string, number> = {};
   for (const part of text.split(",")) {
     const m = /^(classes|objects|properties):(\d{1,9})$/.exec(part.trim());
@@ -62,19 +62,19 @@ function uuidOf(n: number): string {
 }
 
 /** Fills an empty database. Objects bypass per-object validation: the values are made to fit their types. */
-export function generate(db: Database, spec: GenerateSpec): void {
-  const width = String(spec.classes).length;
-  const props = spec.properties ?? 4;
-  const states = Array.from({ length: spec.classes }, (_, i) => {
+export function generate(db: Database, plan: GeneratePlan): void {
+  const width = String(plan.classes).length;
+  const props = plan.properties ?? 4;
+  const states = Array.from({ length: plan.classes }, (_, i) => {
     const input: Partial<ClassDef> = {
       class: className(i, width),
-      description: `Generated class ${i + 1} of ${spec.classes}`,
+      description: `Generated class ${i + 1} of ${plan.classes}`,
       properties: Array.from({ length: props }, (_, j) => ({ name: propertyName(j), dataType: [TYPES[j % TYPES.length]] })),
       vectorConfig: { default: { vectorizer: { none: {} }, vectorIndexType: "flat" } },
     };
     return db.add(prepareClass(input, db));
   });
-  for (let n = 0; n < spec.objects; n++) {
+  for (let n = 0; n < plan.objects; n++) {
     const state = states[n % states.length];
     const properties: Record<string, unknown> = {};
     for (let j = 0; j < props; j++) properties[propertyName(j)] = value(j, n);
