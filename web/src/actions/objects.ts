@@ -67,6 +67,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
       const objects = listedObjectsOf(await response.json());
       set.setObjects(objects);
+      set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
       set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
@@ -171,6 +172,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setPageCursors([]);
     try {
       set.setObjects(await roads.search(plan, searchThroughGraphql));
+      // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
+      set.setObjectsClass(plan.className);
     } catch (failure) {
       set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {
