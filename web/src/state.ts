@@ -30,6 +30,7 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   searchMode: "browse",
   searchText: "",
   certainty: 0.7,
+  filterRows: [],
   graphqlQuery: "",
   graphqlResult: undefined,
   graphqlRunning: false,

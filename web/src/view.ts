@@ -26,6 +26,7 @@ import type { RestActions } from "./actions/rest";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 import type { InsertProgress, InsertReport } from "./logic/insertReport";
+import type { FilterRow } from "./logic/filters";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -60,6 +61,9 @@ export interface WorkbenchState {
   searchMode: SearchMode;
   searchText: string;
   certainty: number;
+  // The Objects tab's filter rows (logic/filters.ts), And-ed into every listing, search and count of
+  // the current class; they belong to that class and go when another becomes current.
+  filterRows: readonly FilterRow[];
   graphqlQuery: string;
   graphqlResult: JsonValue | undefined;
   graphqlRunning: boolean;

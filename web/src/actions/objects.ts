@@ -19,6 +19,7 @@ import {
   objectUrl,
   requestScopeOf,
   restCountUrl,
+  restScopeMembers,
   scopeForClass,
   searchTargetOf,
   tenantMember,
@@ -103,7 +104,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
         await ctx.fetch(restCountUrl(baseUrl, scope), {
           method: "POST",
           headers: { "Content-Type": "application/json", ...authHeaders },
-          body: compactJson(tenantMember(scope)),
+          body: compactJson(restScopeMembers(scope)),
         }),
       );
       return restCountOf(await response.json());
