@@ -61,6 +61,9 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   editError: "",
   pendingDeleteId: null,
   deleting: false,
+  exportChoices: null,
+  exportProgress: null,
+  exportError: "",
 });
 
 export const STATE_KEYS = Object.keys(INITIAL_STATE) as readonly (keyof WorkbenchState)[];

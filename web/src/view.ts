@@ -23,10 +23,12 @@ import type { ConnectionActions } from "./actions/connection";
 import type { NavigationActions } from "./actions/navigation";
 import type { TenantActions } from "./actions/tenants";
 import type { RestActions } from "./actions/rest";
+import type { ExportActions } from "./actions/export";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 import type { InsertProgress, InsertReport } from "./logic/insertReport";
 import type { FilterRow } from "./logic/filters";
+import type { ExportChoices, ExportProgress } from "./logic/exportPages";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -100,6 +102,11 @@ export interface WorkbenchState {
   editError: string;
   pendingDeleteId: string | null;
   deleting: boolean;
+  // The export dialog's choices while it is open (else null), the export under way, and how the last
+  // one failed (logic/exportPages.ts).
+  exportChoices: ExportChoices | null;
+  exportProgress: ExportProgress | null;
+  exportError: string;
 }
 
 export interface WorkbenchDerived {
@@ -139,6 +146,7 @@ export type WorkbenchActions = ConnectionActions &
   NavigationActions &
   TenantActions &
   ObjectsActions &
+  ExportActions &
   InsertActions &
   GraphqlActions &
   RestActions;

@@ -10,6 +10,7 @@ import { objectCountText, pageRangeText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
 import { ErrorMessage } from "./ErrorMessage";
+import { ExportControl, exportControlProps, type ExportControlProps } from "./objects/ExportDialog";
 
 export interface ObjectsPanelProps
   extends Pick<
@@ -41,6 +42,7 @@ export interface ObjectsPanelProps
   setCertainty: Setter<number>;
   runSearch(): void;
   clearObjects(): void;
+  exporting: ExportControlProps;
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
@@ -85,6 +87,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     setCertainty: set.setCertainty,
     runSearch: () => void actions.runSearch(),
     clearObjects: actions.clearObjects,
+    exporting: exportControlProps(view),
   };
 }
 
@@ -202,6 +205,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
             Clear
           </button>
         )}
+        <ExportControl {...props.exporting} />
       </div>
       <ErrorMessage text={props.objectsError} />
       {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
