@@ -24,9 +24,12 @@ import type { ConnectionActions } from "./actions/connection";
 import type { NavigationActions } from "./actions/navigation";
 import type { TenantActions } from "./actions/tenants";
 import type { RestActions } from "./actions/rest";
+import type { ExportActions } from "./actions/export";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 import type { InsertProgress, InsertReport } from "./logic/insertReport";
+import type { FilterRow } from "./logic/filters";
+import type { ExportChoices, ExportProgress } from "./logic/exportPages";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -66,6 +69,9 @@ export interface WorkbenchState {
   searchMode: SearchMode;
   searchText: string;
   certainty: number;
+  // The Objects tab's filter rows (logic/filters.ts), And-ed into every listing, search and count of
+  // the current class; they belong to that class and go when another becomes current.
+  filterRows: readonly FilterRow[];
   graphqlQuery: string;
   graphqlResult: JsonValue | undefined;
   graphqlRunning: boolean;
@@ -102,6 +108,11 @@ export interface WorkbenchState {
   editError: string;
   pendingDeleteId: string | null;
   deleting: boolean;
+  // The export dialog's choices while it is open (else null), the export under way, and how the last
+  // one failed (logic/exportPages.ts).
+  exportChoices: ExportChoices | null;
+  exportProgress: ExportProgress | null;
+  exportError: string;
 }
 
 export interface WorkbenchDerived {
@@ -141,6 +152,7 @@ export type WorkbenchActions = ConnectionActions &
   NavigationActions &
   TenantActions &
   ObjectsActions &
+  ExportActions &
   InsertActions &
   GraphqlActions &
   RestActions;

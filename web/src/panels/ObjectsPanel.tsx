@@ -12,6 +12,7 @@ import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
 import { ObjectsTable } from "./objects/ObjectsTable";
 import { ViewToggle } from "./objects/ViewToggle";
 import { ErrorMessage } from "./ErrorMessage";
+import { ExportControl, exportControlProps, type ExportControlProps } from "./objects/ExportDialog";
 
 export interface ObjectsPanelProps
   extends Pick<
@@ -46,6 +47,7 @@ export interface ObjectsPanelProps
   setCertainty: Setter<number>;
   runSearch(): void;
   clearObjects(): void;
+  exporting: ExportControlProps;
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
@@ -93,6 +95,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     setCertainty: set.setCertainty,
     runSearch: () => void actions.runSearch(),
     clearObjects: actions.clearObjects,
+    exporting: exportControlProps(view),
   };
 }
 
@@ -210,6 +213,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
             Clear
           </button>
         )}
+        <ExportControl {...props.exporting} />
       </div>
       <ErrorMessage text={props.objectsError} />
       {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
