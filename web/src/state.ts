@@ -17,12 +17,14 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   activeTab: "overview",
   tabCode: {},
   objects: [],
+  objectsClass: "",
   objectsLoading: false,
   objectsError: "",
   resultLimit: 10,
   pageCursors: [],
   pageHasNext: false,
   objectCount: null,
+  objectsView: "cards",
   tenants: null,
   tenantsError: "",
   tenant: "",
@@ -30,6 +32,7 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   searchMode: "browse",
   searchText: "",
   certainty: 0.7,
+  filterRows: [],
   graphqlQuery: "",
   graphqlResult: undefined,
   graphqlRunning: false,
@@ -60,6 +63,9 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   editError: "",
   pendingDeleteId: null,
   deleting: false,
+  exportChoices: null,
+  exportProgress: null,
+  exportError: "",
 });
 
 export const STATE_KEYS = Object.keys(INITIAL_STATE) as readonly (keyof WorkbenchState)[];

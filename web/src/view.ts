@@ -8,6 +8,7 @@ import type {
   InsertResult,
   JsonValue,
   ObjectRecord,
+  ObjectsView,
   SchemaDocument,
   SearchMode,
   TabId,
@@ -23,9 +24,12 @@ import type { ConnectionActions } from "./actions/connection";
 import type { NavigationActions } from "./actions/navigation";
 import type { TenantActions } from "./actions/tenants";
 import type { RestActions } from "./actions/rest";
+import type { ExportActions } from "./actions/export";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 import type { InsertProgress, InsertReport } from "./logic/insertReport";
+import type { FilterRow } from "./logic/filters";
+import type { ExportChoices, ExportProgress } from "./logic/exportPages";
 
 export interface WorkbenchState {
   endpointInput: string;
@@ -39,6 +43,9 @@ export interface WorkbenchState {
   activeTab: TabId;
   tabCode: TabCodeStates;
   objects: readonly ObjectRecord[];
+  // The class the shown objects came from (the listed or searched one), whatever the rail shows now;
+  // "" before any arrived.
+  objectsClass: string;
   objectsLoading: boolean;
   objectsError: string;
   resultLimit: number;
@@ -49,6 +56,8 @@ export interface WorkbenchState {
   pageHasNext: boolean;
   // Objects in the current class (and tenant); null when unknown.
   objectCount: number | null;
+  // The shown objects as cards or as a table.
+  objectsView: ObjectsView;
   // The tenants of a multi-tenant current class, sorted (logic/tenants.ts); null for any other class,
   // before they load, or when loading failed (then tenantsError says why).
   tenants: readonly TenantRecord[] | null;
@@ -60,6 +69,9 @@ export interface WorkbenchState {
   searchMode: SearchMode;
   searchText: string;
   certainty: number;
+  // The Objects tab's filter rows (logic/filters.ts), And-ed into every listing, search and count of
+  // the current class; they belong to that class and go when another becomes current.
+  filterRows: readonly FilterRow[];
   graphqlQuery: string;
   graphqlResult: JsonValue | undefined;
   graphqlRunning: boolean;
@@ -96,6 +108,11 @@ export interface WorkbenchState {
   editError: string;
   pendingDeleteId: string | null;
   deleting: boolean;
+  // The export dialog's choices while it is open (else null), the export under way, and how the last
+  // one failed (logic/exportPages.ts).
+  exportChoices: ExportChoices | null;
+  exportProgress: ExportProgress | null;
+  exportError: string;
 }
 
 export interface WorkbenchDerived {
@@ -135,6 +152,7 @@ export type WorkbenchActions = ConnectionActions &
   NavigationActions &
   TenantActions &
   ObjectsActions &
+  ExportActions &
   InsertActions &
   GraphqlActions &
   RestActions;

@@ -29,6 +29,8 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     set.setGraphqlQuery(buildDefaultGraphqlQuery(cls));
     set.setGraphqlResult(undefined);
     set.setGraphqlError("");
+    // Filters name the properties of the class they were made for.
+    set.setFilterRows([]);
     void ctx.actions().loadTenants(cls);
   }
 

@@ -14,18 +14,17 @@ import {
 import { editPayloadFor, mergeObjectProperties, withoutObject } from "../logic/objectCards";
 import { ensureGraphqlAnswered } from "../logic/searchApi";
 import {
-  countQuery,
   objectListUrl,
   objectUrl,
   requestScopeOf,
-  restCountUrl,
   scopeForClass,
   searchTargetOf,
   tenantMember,
   type RequestScope,
 } from "../logic/requestScope";
-import { FIRST_PAGE, graphqlCountOf, nextPageCursors, previousPageCursors, restCountOf } from "../logic/objectPages";
+import { FIRST_PAGE, nextPageCursors, previousPageCursors } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
+import { createObjectCount } from "./objectCount";
 
 export interface ObjectsActions {
   // Lists the first page of the current class (and tenant), and counts its objects; a click on the
@@ -49,6 +48,7 @@ export interface ObjectsActions {
 export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const { set } = ctx;
   const roads = createSearchRoads(ctx);
+  const countOf = createObjectCount(ctx, roads);
 
   // Lists one page. The cards on screen stay until the answer arrives.
   async function loadPage(cursors: readonly string[]): Promise<void> {
@@ -67,6 +67,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
       const objects = listedObjectsOf(await response.json());
       set.setObjects(objects);
+      set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
       set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
@@ -87,29 +88,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   }
 
   async function countObjects(scope: RequestScope): Promise<void> {
-    const { baseUrl, authHeaders } = ctx.get();
-    const throughGraphql = async () => {
-      const response = await ensureGraphqlAnswered(
-        await ctx.fetch(baseUrl + "/v1/graphql", {
-          method: "POST",
-          headers: { "Content-Type": "application/json", ...authHeaders },
-          body: compactJson({ query: countQuery(scope) }),
-        }),
-      );
-      return graphqlCountOf(await response.json(), scope.className);
-    };
-    const throughRest = async () => {
-      const response = ensureOk(
-        await ctx.fetch(restCountUrl(baseUrl, scope), {
-          method: "POST",
-          headers: { "Content-Type": "application/json", ...authHeaders },
-          body: compactJson(tenantMember(scope)),
-        }),
-      );
-      return restCountOf(await response.json());
-    };
     try {
-      const count = await roads.either(throughGraphql, throughRest, false);
+      const count = await countOf(scope);
       // Only while the class and tenant are still those counted.
       const now = requestScopeOf(ctx.get());
       if (now?.className === scope.className && now.tenant === scope.tenant) set.setObjectCount(count);
@@ -171,6 +151,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setPageCursors([]);
     try {
       set.setObjects(await roads.search(plan, searchThroughGraphql));
+      // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
+      set.setObjectsClass(plan.className);
     } catch (failure) {
       set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {

@@ -2,16 +2,19 @@ import { describe, expect, it } from "vitest";
 import type { ClassRecord } from "../types";
 import {
   countQuery,
+  graphqlScopeArguments,
   objectListUrl,
   objectUrl,
   requestScopeOf,
+  restScopeMembers,
   restSearchScope,
   scopeForClass,
   searchTargetOf,
   tenantMember,
 } from "./requestScope";
-import { buildSearchQuery } from "./searchQuery";
+import { buildListQuery, buildSearchQuery } from "./searchQuery";
 import { buildRestSearchBody } from "./restSearch";
+import type { FilterOperator, FilterRow } from "./filters";
 
 const TENANTED: ClassRecord = { class: "Ticket", multiTenancyConfig: { enabled: true } };
 const TWO_VECTORS: ClassRecord = {
@@ -102,5 +105,82 @@ describe("request building", () => {
     expect(buildSearchQuery(plain)).toContain('Note(nearText: {concepts: ["x"], certainty: 0.7}, limit: 5) {');
     expect(buildRestSearchBody(plain)).not.toHaveProperty("tenant");
     expect(buildRestSearchBody(plain)).not.toHaveProperty("targetVector");
+  });
+});
+
+describe("the filter in the scope", () => {
+  const BOOK: ClassRecord = {
+    class: "Book",
+    multiTenancyConfig: { enabled: true },
+    properties: [
+      { name: "title", dataType: ["text"] },
+      { name: "year", dataType: ["int"] },
+    ],
+  };
+  const rows = (...list: [string, FilterOperator, string][]): FilterRow[] =>
+    list.map(([property, operator, value], index) => ({ key: index + 1, property, operator, value }));
+  const scoped = (filterRows: FilterRow[]) => requestScopeOf({ ...view(BOOK, "acme"), filterRows })!;
+  const YEAR = { path: ["year"], operator: "GreaterThan", valueInt: 1980 };
+
+  it("is the rows' where, beside the tenant", () => {
+    expect(scoped(rows(["year", "GreaterThan", "1980"]))).toStrictEqual({ className: "Book", tenant: "acme", where: YEAR });
+    expect(scoped([])).toStrictEqual({ className: "Book", tenant: "acme" });
+  });
+
+  it("goes to GraphQL after the tenant, and to REST bodies beside it", () => {
+    const scope = scoped(rows(["year", "GreaterThan", "1980"]));
+    expect(graphqlScopeArguments(scope)).toBe(', tenant: "acme", where: {path: ["year"], operator: GreaterThan, valueInt: 1980}');
+    expect(restScopeMembers(scope)).toStrictEqual({ tenant: "acme", where: YEAR });
+    expect(restSearchScope({ ...scope, targetVector: "v" })).toStrictEqual({ tenant: "acme", where: YEAR, targetVector: "v" });
+    expect(graphqlScopeArguments({ className: "Book" })).toBe("");
+    expect(restScopeMembers({ className: "Book" })).toStrictEqual({});
+  });
+
+  it("is counted and listed with it", () => {
+    const scope = scoped(rows(["title", "Equal", 'a "b"']));
+    expect(countQuery(scope)).toBe(
+      '{ Aggregate { Book(tenant: "acme", where: {path: ["title"], operator: Equal, valueText: "a \\"b\\""}) { meta { count } } } }',
+    );
+    expect(buildListQuery(scope, 20, 40, ["title", "year"]).split("\n")).toStrictEqual([
+      "{",
+      "  Get {",
+      '    Book(limit: 20, offset: 40, tenant: "acme", where: {path: ["title"], operator: Equal, valueText: "a \\"b\\""}) {',
+      "      title",
+      "      year",
+      "      _additional { id }",
+      "    }",
+      "  }",
+      "}",
+    ]);
+  });
+
+  it("goes beside the argument of each search mode", () => {
+    const scope = scoped(rows(["year", "GreaterThan", "1980"]));
+    const plan = { ...scope, text: "moon", certainty: 0.7, limit: 5, properties: ["title"] };
+    const where = 'where: {path: ["year"], operator: GreaterThan, valueInt: 1980}';
+    expect(buildSearchQuery({ ...plan, mode: "keyword" })).toContain('Book(bm25: {query: "moon"}, limit: 5, tenant: "acme", ' + where + ") {");
+    expect(buildSearchQuery({ ...plan, mode: "semantic" })).toContain(", limit: 5, tenant: \"acme\", " + where + ") {");
+    for (const mode of ["semantic", "hybrid", "keyword"] as const) {
+      expect(buildRestSearchBody({ ...plan, mode })).toMatchObject({ tenant: "acme", where: YEAR });
+    }
+  });
+
+  it("fails every filtered road while a value is invalid, rather than widening the request", () => {
+    const scope = scoped(rows(["year", "GreaterThan", "1980"], ["year", "Equal", "1.5"]));
+    expect(scope).toStrictEqual({ className: "Book", tenant: "acme", filterProblem: "Filter value for year is not a valid int." });
+    const plan = { ...scope, mode: "keyword" as const, text: "x", certainty: 0.7, limit: 5, properties: [] };
+    for (const road of [
+      () => countQuery(scope),
+      () => buildListQuery(scope, 10, 0, []),
+      () => buildSearchQuery(plan),
+      () => buildRestSearchBody(plan),
+      () => restScopeMembers(scope),
+    ]) {
+      expect(road).toThrow("Filter value for year is not a valid int.");
+    }
+  });
+
+  it("keeps the REST listing, which cannot filter, from listing a filtered scope", () => {
+    expect(() => objectListUrl("http://h", scoped(rows(["year", "Equal", "1"])), 10)).toThrow("cannot filter");
   });
 });

@@ -1,14 +1,27 @@
 // What an object request is scoped to beyond its class: the tenant of a multi-tenant class, the
-// cursor of a listed page, the named vector a search targets. Every road (REST listing and writes,
-// GraphQL, REST Search and aggregate) takes these from here, so that no road forgets one.
+// filter of the Objects tab, the cursor of a listed page, the named vector a search targets. Every road
+// (REST listing and writes, GraphQL, REST Search and aggregate, export) takes these from here, so that
+// no road forgets one.
+//
+// The filter: requestScopeOf puts the current class's filter rows (logic/filters.ts) into `where`.
+// GraphQL Get and Aggregate take the tenant and the filter from graphqlScopeArguments, REST Search and
+// aggregate bodies from restScopeMembers. Rows with an invalid value give no `where` but a
+// `filterProblem`, and then both of these throw it: a road that forgets to check can never widen a
+// filtered request to the whole class. The REST listing (objectListUrl) has no filter at all: a
+// filtered listing goes through GraphQL Get with an offset.
 import type { ClassRecord, JsonObject } from "../types";
 import { escapeSearchText } from "./searchQuery";
 import { className, isMultiTenant, searchTargetsOf } from "./schema";
+import { graphqlWhereLiteral, whereOfRows, type FilterRow, type WhereFilter } from "./filters";
 
 export interface RequestScope {
   className: string;
   // Only for a multi-tenant class.
   tenant?: string;
+  // The And of the filter rows in Weaviate's JSON form; absent without rows.
+  where?: WhereFilter;
+  // Why the rows make no filter ("Filter value for year is not a valid int."); absent when they do.
+  filterProblem?: string;
 }
 
 export interface SearchTarget extends RequestScope {
@@ -19,7 +32,11 @@ export interface SearchTarget extends RequestScope {
 const param = (name: string, value: string) => "&" + name + "=" + encodeURIComponent(value);
 
 // A page of the listing: `after` is the id of the last object of the page before (none for the first).
+// The listing cannot filter: a filtered scope here is a fault, refused rather than listing everything.
 export function objectListUrl(baseUrl: string, scope: RequestScope, limit: number, after = ""): string {
+  if (scope.where !== undefined || scope.filterProblem !== undefined) {
+    throw new Error("The REST listing of objects cannot filter; a filtered listing goes through GraphQL.");
+  }
   return (
     baseUrl +
     "/v1/objects?class=" +
@@ -44,16 +61,30 @@ export function tenantMember(scope: { tenant?: string }): JsonObject {
 
 // The members REST Search reads besides the query.
 export function restSearchScope(target: SearchTarget): JsonObject {
-  return { ...tenantMember(target), ...(target.targetVector === undefined ? {} : { targetVector: target.targetVector }) };
+  return { ...restScopeMembers(target), ...(target.targetVector === undefined ? {} : { targetVector: target.targetVector }) };
 }
 
 function graphqlString(text: string): string {
   return '"' + escapeSearchText(text) + '"';
 }
 
-// `, tenant: "t"` after a Get's or an Aggregate's other arguments.
-export function graphqlTenantArgument(scope: RequestScope): string {
-  return scope.tenant === undefined ? "" : ", tenant: " + graphqlString(scope.tenant);
+// A scope whose filter rows are invalid fails every request that would carry the filter.
+function ensureFilterUsable(scope: RequestScope): void {
+  if (scope.filterProblem !== undefined) throw new Error(scope.filterProblem);
+}
+
+// `, tenant: "t", where: {...}` after a Get's or an Aggregate's other arguments (each only when the
+// scope has it).
+export function graphqlScopeArguments(scope: RequestScope): string {
+  ensureFilterUsable(scope);
+  const tenant = scope.tenant === undefined ? "" : ", tenant: " + graphqlString(scope.tenant);
+  return tenant + (scope.where === undefined ? "" : ", where: " + graphqlWhereLiteral(scope.where));
+}
+
+// The `tenant` and `where` members of a REST Search or aggregate body.
+export function restScopeMembers(scope: RequestScope): JsonObject {
+  ensureFilterUsable(scope);
+  return { ...tenantMember(scope), ...(scope.where === undefined ? {} : { where: scope.where }) };
 }
 
 // `, targetVectors: ["v"]` inside a nearText or hybrid argument.
@@ -62,7 +93,7 @@ export function graphqlTargetArgument(target: SearchTarget): string {
 }
 
 export function countQuery(scope: RequestScope): string {
-  const args = graphqlTenantArgument(scope).slice(2);
+  const args = graphqlScopeArguments(scope).slice(2);
   return "{ Aggregate { " + scope.className + (args === "" ? "" : "(" + args + ")") + " { meta { count } } } }";
 }
 
@@ -74,6 +105,8 @@ interface ScopeChoices {
   currentClass: ClassRecord | undefined;
   tenant: string;
   targetVector: string;
+  // The Objects tab's rows; they belong to the current class.
+  filterRows?: readonly FilterRow[];
 }
 
 // The scope of a request for class `name`: the chosen tenant goes with the current class only (a card
@@ -84,12 +117,16 @@ export function scopeForClass(view: ScopeChoices, name: string): RequestScope {
   return withTenant ? { className: name, tenant: view.tenant } : { className: name };
 }
 
-// None without a current class, or for a multi-tenant class before a tenant is chosen: every request
-// of such a class would be refused without one.
+// The scope of the current class's reads: its tenant and its filter. None without a current class, or
+// for a multi-tenant class before a tenant is chosen: every request of such a class would be refused
+// without one.
 export function requestScopeOf(view: ScopeChoices): RequestScope | undefined {
   const cls = view.currentClass;
   if (cls === undefined || (isMultiTenant(cls) && view.tenant === "")) return undefined;
-  return scopeForClass(view, className(cls));
+  const { where, problem } = whereOfRows(view.filterRows ?? [], cls);
+  const scope = scopeForClass(view, className(cls));
+  if (problem !== undefined) return { ...scope, filterProblem: problem };
+  return where === undefined ? scope : { ...scope, where };
 }
 
 // The current class's scope and, for a class with several named vectors, the chosen one (else the first).

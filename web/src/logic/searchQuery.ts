@@ -3,7 +3,7 @@
 // of searching can take the same plan.
 import type { ClassRecord, JsonValue, ObjectRecord, SearchMode } from "../types";
 import { propertiesOf } from "./schema";
-import { graphqlTargetArgument, graphqlTenantArgument, type SearchTarget } from "./requestScope";
+import { graphqlScopeArguments, graphqlTargetArgument, type RequestScope, type SearchTarget } from "./requestScope";
 
 export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
 
@@ -76,18 +76,31 @@ export function buildSearchArgument(
   }
 }
 
-export function buildSearchQuery(plan: SearchPlan): string {
-  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
+// A Get of `className` with these arguments, selecting the properties and then `additional`.
+function getQuery(className: string, args: string, properties: readonly string[], additional: string): string {
   return [
     "{",
     "  Get {",
-    "    " + plan.className + "(" + argument + ", limit: " + plan.limit + graphqlTenantArgument(plan) + ") {",
-    ...plan.properties.map((name) => "      " + name),
-    "      _additional { id distance }",
+    "    " + className + "(" + args + ") {",
+    ...properties.map((name) => "      " + name),
+    "      _additional { " + additional + " }",
     "    }",
     "  }",
     "}",
   ].join("\n");
+}
+
+export function buildSearchQuery(plan: SearchPlan): string {
+  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
+  const args = argument + ", limit: " + plan.limit + graphqlScopeArguments(plan);
+  return getQuery(plan.className, args, plan.properties, "id distance");
+}
+
+// One page of a filtered listing: the REST listing cannot filter and a cursor cannot be combined with
+// a filter, so it pages by offset.
+export function buildListQuery(scope: RequestScope, limit: number, offset: number, properties: readonly string[]): string {
+  const args = "limit: " + limit + ", offset: " + offset + graphqlScopeArguments(scope);
+  return getQuery(scope.className, args, properties, "id");
 }
 
 function memberOf(value: unknown, name: string): unknown {

@@ -1,15 +1,18 @@
 // The Objects tab: the search mode chips, the query field, Limit and Certainty, Search and Clear,
 // the error line and the object cards. Its actions live in actions/objects.ts.
 import type { JSX } from "preact";
-import type { SearchMode } from "../types";
+import type { ClassRecord, ObjectsView, SearchMode } from "../types";
 import type { Setter, WorkbenchState, WorkbenchView } from "../view";
-import { className, hasVectorizer, searchTargetsOf } from "../logic/schema";
+import { hasVectorizer, searchTargetsOf } from "../logic/schema";
 import { hasNoTenants } from "../logic/tenants";
 import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
 import { objectCountText, pageRangeText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
+import { ObjectsTable } from "./objects/ObjectsTable";
+import { ViewToggle } from "./objects/ViewToggle";
 import { ErrorMessage } from "./ErrorMessage";
+import { ExportControl, exportControlProps, type ExportControlProps } from "./objects/ExportDialog";
 
 export interface ObjectsPanelProps
   extends Pick<
@@ -24,6 +27,7 @@ export interface ObjectsPanelProps
     | "pageCursors"
     | "pageHasNext"
     | "objectCount"
+    | "objectsView"
   > {
   classHasVectorizer: boolean;
   // A multi-tenant class that has no tenants: nothing to list.
@@ -35,12 +39,15 @@ export interface ObjectsPanelProps
   nextPage(): void;
   previousPage(): void;
   cards: ObjectCardContext;
+  classes: readonly ClassRecord[];
+  setObjectsView: Setter<ObjectsView>;
   chooseResultLimit(limit: number): void;
   setSearchMode: Setter<SearchMode>;
   setSearchText: Setter<string>;
   setCertainty: Setter<number>;
   runSearch(): void;
   clearObjects(): void;
+  exporting: ExportControlProps;
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
@@ -56,6 +63,9 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     pageCursors: view.pageCursors,
     pageHasNext: view.pageHasNext,
     objectCount: view.objectCount,
+    objectsView: view.objectsView,
+    setObjectsView: set.setObjectsView,
+    classes: view.classes,
     classHasVectorizer: hasVectorizer(view.currentClass),
     noTenants: hasNoTenants(view),
     targets: searchTargetsOf(view.currentClass),
@@ -64,7 +74,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     nextPage: () => void actions.nextPage(),
     previousPage: () => void actions.previousPage(),
     cards: {
-      currentClassName: view.currentClass ? className(view.currentClass) : undefined,
+      listClassName: view.objectsClass || undefined,
       editingObjectId: view.editingObjectId,
       editPayload: view.editPayload,
       savingEdit: view.savingEdit,
@@ -85,6 +95,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     setCertainty: set.setCertainty,
     runSearch: () => void actions.runSearch(),
     clearObjects: actions.clearObjects,
+    exporting: exportControlProps(view),
   };
 }
 
@@ -202,19 +213,25 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
             Clear
           </button>
         )}
+        <ExportControl {...props.exporting} />
       </div>
       <ErrorMessage text={props.objectsError} />
       {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
-      <div class="json-list">
-        {objects.map((object, index) => (
-          <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
-        ))}
-        {objects.length === 0 && !objectsLoading && (
-          <p class="empty-state">
-            {searchMode === "browse" ? "Click Search to browse objects." : "Enter a query and click Search."}
-          </p>
-        )}
-      </div>
+      <ViewToggle view={props.objectsView} choose={props.setObjectsView} />
+      {props.objectsView === "table" && objects.length > 0 ? (
+        <ObjectsTable objects={objects} classes={props.classes} context={props.cards} />
+      ) : (
+        <div class="json-list">
+          {objects.map((object, index) => (
+            <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
+          ))}
+          {objects.length === 0 && !objectsLoading && (
+            <p class="empty-state">
+              {searchMode === "browse" ? "Click Search to browse objects." : "Enter a query and click Search."}
+            </p>
+          )}
+        </div>
+      )}
       {props.pageCursors.length > 0 && (
         <div class="pager">
           <button

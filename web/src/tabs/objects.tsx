@@ -1,9 +1,10 @@
-// The Objects tab's chunk: its panel, the listing and the searches.
+// The Objects tab's chunk: its panel, the listing, the searches and the export.
 import type { TabCode } from "../tabCode";
 import { ObjectsPanel, objectsPanelProps } from "../panels/ObjectsPanel";
 import { createObjectsActions } from "../actions/objects";
+import { createExportActions } from "../actions/export";
 
 export const objectsTab: TabCode = {
   render: (view) => <ObjectsPanel {...objectsPanelProps(view)} />,
-  createActions: createObjectsActions,
+  createActions: (ctx) => ({ ...createObjectsActions(ctx), ...createExportActions(ctx) }),
 };

@@ -1,0 +1,220 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ObjectRecord } from "../types";
+import type { WorkbenchState } from "../view";
+import { createTestWorkbench, jsonResponse, type Answer } from "./testing";
+
+const SCHEMA = {
+  classes: [
+    { class: "Article", vectorizer: "none", properties: [{ name: "title", dataType: ["text"] }, { name: "n", dataType: ["int"] }] },
+    { class: "Note", vectorizer: "none", properties: [{ name: "body", dataType: ["text"] }] },
+    { class: "Ticket", multiTenancyConfig: { enabled: true }, properties: [{ name: "title", dataType: ["text"] }] },
+  ],
+};
+const BASE = "http://127.0.0.1:9";
+
+const idOf = (n: number) => "00000000-0000-4000-8000-" + n.toString(16).padStart(12, "0");
+const record = (n: number, cls = "Article"): ObjectRecord => ({ class: cls, id: idOf(n), properties: { title: "t" + n, n } });
+const page = (from: number, count: number) => jsonResponse({ objects: Array.from({ length: count }, (_, i) => record(from + i)) });
+const count = (n: number) => jsonResponse({ data: { Aggregate: { Article: [{ meta: { count: n } }] } } });
+
+// What the page handed to the save flow: the download's name and the file behind its address.
+interface Saved {
+  name: string;
+  file: Blob;
+}
+let saved: Saved[];
+let files: Map<string, Blob>;
+
+beforeEach(() => {
+  saved = [];
+  files = new Map();
+  vi.spyOn(URL, "createObjectURL").mockImplementation((file) => {
+    const url = "blob:test/" + files.size;
+    files.set(url, file as Blob);
+    return url;
+  });
+  vi.spyOn(URL, "revokeObjectURL").mockImplementation(() => undefined);
+  document.addEventListener("click", onClick);
+});
+
+afterEach(() => {
+  document.removeEventListener("click", onClick);
+  vi.restoreAllMocks();
+});
+
+function onClick(event: Event): void {
+  const link = event.target as HTMLAnchorElement;
+  event.preventDefault();
+  saved.push({ name: link.download, file: files.get(link.href)! });
+}
+
+function bench(initial: Partial<WorkbenchState>, answers: Answer[]) {
+  const w = createTestWorkbench({ schema: SCHEMA, selectedClassName: "Article", endpointInput: BASE, ...initial }, answers);
+  w.actions.openExport();
+  return w;
+}
+
+describe("openExport", () => {
+  it.each([
+    ["objects shown", [record(1)], "page"],
+    ["no objects shown", [], "all"],
+  ] as const)("with %s chooses the %s", (_, objects, scope) => {
+    const w = bench({ objects }, []);
+    expect(w.state.exportChoices).toEqual({ format: "json", scope, vectors: false });
+  });
+});
+
+describe("runExport of all objects", () => {
+  it("counts, then walks the cursor in pages of 100 and saves one file", async () => {
+    const w = bench({}, [count(250), page(1, 100), page(101, 100), page(201, 50)]);
+    w.actions.chooseExport({ scope: "all", format: "jsonl" });
+    await w.actions.runExport();
+    expect(w.requests.map((request) => request.url)).toEqual([
+      BASE + "/v1/graphql",
+      BASE + "/v1/objects?class=Article&limit=100&after=",
+      BASE + "/v1/objects?class=Article&limit=100&after=" + idOf(100),
+      BASE + "/v1/objects?class=Article&limit=100&after=" + idOf(200),
+    ]);
+    expect(saved).toHaveLength(1);
+    expect(saved[0].name).toMatch(/^Article-\d{4}-\d{2}-\d{2}\.jsonl$/);
+    const lines = (await saved[0].file.text()).trimEnd().split("\n").map((line) => JSON.parse(line) as ObjectRecord);
+    expect(lines.map((line) => line.id)).toEqual(Array.from({ length: 250 }, (_, i) => idOf(i + 1)));
+    expect(w.state).toMatchObject({ exportChoices: null, exportProgress: null, exportError: "" });
+  });
+
+  it("stops after a page of fewer than 100, and takes a full last page's empty follower as the end", async () => {
+    const w = bench({}, [count(100), page(1, 100), jsonResponse({ objects: [] })]);
+    w.actions.chooseExport({ scope: "all", format: "csv" });
+    await w.actions.runExport();
+    const text = await saved[0].file.text();
+    expect(text.split("\r\n")).toHaveLength(102);
+    expect(text.startsWith("id,title,n\r\n" + idOf(1) + ",t1,1\r\n")).toBe(true);
+  });
+
+  it("asks for vectors and the tenant on every page", async () => {
+    const w = bench({ selectedClassName: "Ticket", tenant: "acme" }, [
+      jsonResponse({ data: { Aggregate: { Ticket: [{ meta: { count: 1 } }] } } }),
+      jsonResponse({ objects: [{ ...record(1, "Ticket"), vector: [1, 2] }] }),
+    ]);
+    w.actions.chooseExport({ scope: "all", vectors: true });
+    await w.actions.runExport();
+    expect(JSON.parse(w.requests[0].body!)).toEqual({ query: '{ Aggregate { Ticket(tenant: "acme") { meta { count } } } }' });
+    expect(w.requests[1].url).toBe(BASE + "/v1/objects?class=Ticket&limit=100&tenant=acme&after=&include=vector");
+    expect(JSON.parse(await saved[0].file.text())).toEqual([{ ...record(1, "Ticket"), vector: [1, 2] }]);
+  });
+
+  it("shows the progress with the count while pages arrive", async () => {
+    const seen: unknown[] = [];
+    const w = bench({}, [
+      count(150),
+      page(1, 100),
+      () => {
+        seen.push(w.state.exportProgress);
+        return page(101, 50);
+      },
+    ]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(seen).toEqual([{ done: 100, total: 150, cancelling: false }]);
+  });
+
+  it("goes on without a total when the count fails", async () => {
+    const seen: unknown[] = [];
+    const w = bench({}, [
+      new TypeError("Failed to fetch"),
+      () => {
+        seen.push(w.state.exportProgress);
+        return page(1, 3);
+      },
+    ]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(seen).toEqual([{ done: 0, total: null, cancelling: false }]);
+    expect(saved).toHaveLength(1);
+  });
+
+  it.each([
+    ["a status outside 200-299", () => new Response("x", { status: 500, statusText: "Internal Server Error" }), "Export failed: Weaviate returned 500 Internal Server Error"],
+    ["a failed request", () => new TypeError("Failed to fetch"), "Export failed: Failed to fetch"],
+    ["a refusal that is not an error object", () => ({ reject: "refused" }), "Export failed: Unable to read the objects"],
+  ] as [string, () => Answer, string][])("a failed page (%s) ends it, saves nothing, keeps the dialog", async (_, failure, message) => {
+    const w = bench({}, [count(300), page(1, 100), failure()]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(saved).toEqual([]);
+    expect(w.state).toMatchObject({ exportError: message, exportProgress: null, exportChoices: { scope: "all" } });
+  });
+
+  it("Cancel stops after the page in flight and saves nothing", async () => {
+    const w = bench({}, [
+      count(1000),
+      () => {
+        w.actions.cancelExport();
+        expect(w.state.exportProgress?.cancelling).toBe(true);
+        return page(1, 100);
+      },
+    ]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(w.requests).toHaveLength(2);
+    expect(saved).toEqual([]);
+    expect(w.state).toMatchObject({ exportChoices: null, exportProgress: null, exportError: "" });
+  });
+
+  it("runs one export at a time and keeps the dialog open while it runs", async () => {
+    let release!: () => void;
+    const w = bench({}, [count(1), () => new Promise<Response>((resolve) => (release = () => resolve(page(1, 1))))]);
+    w.actions.chooseExport({ scope: "all" });
+    const first = w.actions.runExport();
+    await vi.waitFor(() => expect(w.requests).toHaveLength(2));
+    await w.actions.runExport();
+    w.actions.closeExport();
+    expect(w.state.exportChoices).not.toBeNull();
+    release();
+    await first;
+    expect(w.requests).toHaveLength(2);
+    expect(saved).toHaveLength(1);
+  });
+});
+
+describe("runExport of the page", () => {
+  it("saves the shown objects as they are, without a request", async () => {
+    const w = bench({ objects: [record(1), record(2)] }, []);
+    w.actions.chooseExport({ format: "csv" });
+    await w.actions.runExport();
+    expect(w.requests).toEqual([]);
+    expect(await saved[0].file.text()).toBe(`id,title,n\r\n${idOf(1)},t1,1\r\n${idOf(2)},t2,2\r\n`);
+  });
+
+  it("names and shapes the file after the class the cards were listed from", async () => {
+    const note = { class: "Note", id: idOf(7), properties: { body: "b" } };
+    const w = bench({ objects: [note] }, []);
+    w.actions.chooseExport({ format: "csv" });
+    await w.actions.runExport();
+    expect(saved[0].name).toMatch(/^Note-/);
+    expect(await saved[0].file.text()).toBe(`id,body\r\n${idOf(7)},b\r\n`);
+  });
+
+  it("turns search results into records", async () => {
+    const w = bench({ objects: [{ title: "t1", _additional: { id: idOf(1), distance: 0.2 } }] }, []);
+    await w.actions.runExport();
+    expect(JSON.parse(await saved[0].file.text())).toEqual([{ class: "Article", id: idOf(1), properties: { title: "t1" } }]);
+  });
+
+  it("with vectors reads each object again with its vectors", async () => {
+    const w = bench({ objects: [record(1), record(2)] }, [
+      jsonResponse({ ...record(1), vector: [1] }),
+      jsonResponse({ ...record(2), vector: [2] }),
+    ]);
+    w.actions.chooseExport({ vectors: true, format: "jsonl" });
+    await w.actions.runExport();
+    expect(w.requests.map((request) => request.url)).toEqual([
+      `${BASE}/v1/objects/Article/${idOf(1)}?include=vector`,
+      `${BASE}/v1/objects/Article/${idOf(2)}?include=vector`,
+    ]);
+    expect(await saved[0].file.text()).toBe(
+      JSON.stringify({ ...record(1), vector: [1] }) + "\n" + JSON.stringify({ ...record(2), vector: [2] }) + "\n",
+    );
+  });
+});

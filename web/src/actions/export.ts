@@ -1,0 +1,186 @@
+// Actions of the Objects tab's export: the dialog's choices, reading the objects page by page with
+// progress and Cancel, and handing the file to the save flow as an ordinary download.
+import type { ClassRecord, ObjectRecord } from "../types";
+import type { ActionContext } from "../view";
+import { compactJson } from "../logic/prettyJson";
+import { ensureOk, failureMessage } from "../logic/failure";
+import { ensureGraphqlAnswered } from "../logic/searchApi";
+import { graphqlErrorsOf, listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
+import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
+import { className } from "../logic/schema";
+import { cardIdOf } from "../logic/objectCards";
+import { FilePieces, MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
+import {
+  EXPORT_PAGE_SIZE,
+  exportListUrl,
+  exportPageQuery,
+  exportSelection,
+  isRestRecord,
+  objectWithVectorsUrl,
+  restRecordOfHit,
+  type ExportChoices,
+} from "../logic/exportPages";
+import { createSearchRoads } from "./searchRoads";
+import { createObjectCount } from "./objectCount";
+import { downloadSaver, type SaveFile } from "./saveDownload";
+
+export interface ExportActions {
+  // Opens the dialog, with the page as the scope when objects are shown.
+  openExport(): void;
+  chooseExport(choices: Partial<ExportChoices>): void;
+  // Closes the dialog; not while an export runs (its Cancel stops the export first).
+  closeExport(): void;
+  runExport(): Promise<void>;
+  // Ends a running export after the page in flight; nothing is saved.
+  cancelExport(): void;
+}
+
+// What one export reads: the class and its scope (tenant and, for a filtered export, the filter).
+interface ExportPlan {
+  cls: ClassRecord;
+  scope: RequestScope;
+  vectors: boolean;
+}
+
+interface Run {
+  cancelled: boolean;
+}
+
+export function createExportActions(ctx: ActionContext, save: SaveFile = downloadSaver()): ExportActions {
+  const { set } = ctx;
+  const countOf = createObjectCount(ctx, createSearchRoads(ctx));
+  let run: Run | null = null;
+
+  function openExport(): void {
+    if (run !== null) return;
+    const { objects, exportChoices } = ctx.get();
+    const scope = objects.length > 0 ? "page" : "all";
+    set.setExportChoices({ format: exportChoices?.format ?? "json", scope, vectors: exportChoices?.vectors ?? false });
+    set.setExportError("");
+  }
+
+  function chooseExport(choices: Partial<ExportChoices>): void {
+    set.setExportChoices((previous) => (previous === null ? previous : { ...previous, ...choices }));
+  }
+
+  function closeExport(): void {
+    if (run === null) set.setExportChoices(null);
+  }
+
+  async function post(query: string): Promise<unknown> {
+    const { baseUrl, authHeaders } = ctx.get();
+    const response = await ensureGraphqlAnswered(
+      await ctx.fetch(baseUrl + "/v1/graphql", {
+        method: "POST",
+        headers: { "Content-Type": "application/json", ...authHeaders },
+        body: compactJson({ query }),
+      }),
+    );
+    const body: unknown = await response.json();
+    const errors = graphqlErrorsOf(body);
+    if (errors !== undefined) throw new Error(compactJson(errors));
+    return body;
+  }
+
+  async function getJson(url: string): Promise<unknown> {
+    const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: ctx.get().authHeaders }));
+    return response.json();
+  }
+
+  // Every object of the class, a page at a time: the cursor walk, or offset pages of a filtered Get.
+  async function* classPages(plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
+    const { baseUrl } = ctx.get();
+    // Invalid filter rows take the filtered road too, whose query then fails with their problem.
+    if (plan.scope.where === undefined && plan.scope.filterProblem === undefined) {
+      for (let after = ""; ; ) {
+        const records = listedObjectsOf(await getJson(exportListUrl(baseUrl, plan.scope, after, plan.vectors)));
+        yield records;
+        const last = records.length < EXPORT_PAGE_SIZE ? null : cardIdOf(records[records.length - 1]);
+        if (last === null) return;
+        after = last;
+      }
+    }
+    const selection = exportSelection(plan.cls, plan.vectors);
+    for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
+      const body = await post(exportPageQuery(plan.scope, offset, selection));
+      const hits = searchResultsOf(body, plan.scope.className);
+      yield hits.map((hit) => restRecordOfHit(hit, plan.cls, plan.scope.tenant));
+      if (hits.length < EXPORT_PAGE_SIZE) return;
+    }
+  }
+
+  // The objects on the page as REST records; with vectors each is read again with its vectors.
+  async function* shownPages(objects: readonly ObjectRecord[], plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
+    const records = objects.map((object) =>
+      isRestRecord(object) ? (object as ExportRecord) : restRecordOfHit(object, plan.cls, plan.scope.tenant),
+    );
+    if (!plan.vectors) {
+      yield records;
+      return;
+    }
+    const { baseUrl } = ctx.get();
+    for (const record of records) {
+      const id = cardIdOf(record);
+      if (id === null) yield [record];
+      else yield [(await getJson(objectWithVectorsUrl(baseUrl, plan.scope, id))) as ExportRecord];
+    }
+  }
+
+  // The class the shown objects belong to: the cards keep the class they were listed from.
+  function shownClass(objects: readonly ObjectRecord[], current: ClassRecord): ClassRecord {
+    const own = objects[0]?.class;
+    return ctx.get().classes.find((cls) => className(cls) === own) ?? current;
+  }
+
+  async function runExport(): Promise<void> {
+    const view = ctx.get();
+    const choices = view.exportChoices;
+    const scope = requestScopeOf(view);
+    if (run !== null || choices === null || view.currentClass === undefined || scope === undefined) return;
+    const current: Run = { cancelled: false };
+    run = current;
+    const onPage = choices.scope === "page";
+    const objects = view.objects;
+    const cls = onPage ? shownClass(objects, view.currentClass) : view.currentClass;
+    const name = className(cls);
+    const plan: ExportPlan = { cls, scope: onPage ? scopeForClass(view, name) : scope, vectors: choices.vectors };
+    set.setExportError("");
+    set.setExportProgress({ done: 0, total: onPage ? objects.length : null, cancelling: false });
+    try {
+      if (!onPage) {
+        // The total is for the progress only: an export goes on without it.
+        const total = await countOf(scope).catch(() => null);
+        set.setExportProgress((progress) => progress && { ...progress, total });
+      }
+      const writer = exportWriter(choices.format, cls, choices.vectors);
+      const file = new FilePieces(MEDIA_TYPES[choices.format]);
+      file.add(writer.start());
+      let done = 0;
+      for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
+        file.add(writer.page(records));
+        done += records.length;
+        set.setExportProgress((progress) => progress && { ...progress, done });
+        if (current.cancelled) break;
+      }
+      if (!current.cancelled) {
+        file.add(writer.end());
+        save(file.blob(), exportFileName(name, choices.format, new Date()));
+        set.setExportChoices(null);
+      }
+    } catch (failure) {
+      set.setExportError("Export failed: " + failureMessage(failure, "Unable to read the objects"));
+    } finally {
+      run = null;
+      set.setExportProgress(null);
+      if (current.cancelled) set.setExportChoices(null);
+    }
+  }
+
+  function cancelExport(): void {
+    if (run === null) return;
+    run.cancelled = true;
+    set.setExportProgress((progress) => progress && { ...progress, cancelling: true });
+  }
+
+  return { openExport, chooseExport, closeExport, runExport, cancelExport };
+}

@@ -1,0 +1,38 @@
+// Counting the objects of a class (and tenant, and filter): GraphQL Aggregate, or the REST aggregate where GraphQL
+// is off or refuses the key's role. The count above the cards and an export's total both ask here.
+import type { ActionContext } from "../view";
+import { compactJson } from "../logic/prettyJson";
+import { ensureOk } from "../logic/failure";
+import { ensureGraphqlAnswered } from "../logic/searchApi";
+import { countQuery, restCountUrl, restScopeMembers, type RequestScope } from "../logic/requestScope";
+import { graphqlCountOf, restCountOf } from "../logic/objectPages";
+import type { createSearchRoads } from "./searchRoads";
+
+// The count, or null when the answer holds none; fails as the request does.
+export function createObjectCount(ctx: ActionContext, roads: ReturnType<typeof createSearchRoads>) {
+  return async function countOf(scope: RequestScope): Promise<number | null> {
+    const { baseUrl, authHeaders } = ctx.get();
+    const throughGraphql = async () => {
+      const response = await ensureGraphqlAnswered(
+        await ctx.fetch(baseUrl + "/v1/graphql", {
+          method: "POST",
+          headers: { "Content-Type": "application/json", ...authHeaders },
+          body: compactJson({ query: countQuery(scope) }),
+        }),
+      );
+      return graphqlCountOf(await response.json(), scope.className);
+    };
+    const throughRest = async () => {
+      const response = ensureOk(
+        await ctx.fetch(restCountUrl(baseUrl, scope), {
+          method: "POST",
+          headers: { "Content-Type": "application/json", ...authHeaders },
+          body: compactJson(restScopeMembers(scope)),
+        }),
+      );
+      return restCountOf(await response.json());
+    };
+    // Counting never decides the road of later searches.
+    return roads.either(throughGraphql, throughRest, false);
+  };
+}
