@@ -162,14 +162,15 @@ describe("columns and cells", () => {
 });
 
 describe("scrolling", () => {
-  it("scrolls a wide table sideways inside the panel in a narrow window, the actions staying in view", async () => {
+  it("scrolls a wide table sideways inside the panel in a narrow window, the id and the actions staying in view", async () => {
     const page = await openTable("Product", { width: 700, height: 800 });
     const geometry = () =>
       page.evaluate((selectors) => {
         const scroll = document.querySelector<HTMLElement>(selectors.scroll)!;
         const box = scroll.getBoundingClientRect();
         const actions = document.querySelector(`${selectors.rows} td.objects-table-actions`)!.getBoundingClientRect();
-        const firstHeader = document.querySelector(selectors.headers)!.getBoundingClientRect();
+        const id = document.querySelector(`${selectors.rows} td.object-id`)!.getBoundingClientRect();
+        const firstHeader = document.querySelector(selectors.headers + ":nth-child(2)")!.getBoundingClientRect();
         return {
           scrollWidth: scroll.scrollWidth,
           clientWidth: scroll.clientWidth,
@@ -179,9 +180,8 @@ describe("scrolling", () => {
           panelRight: document.querySelector(".content-panel")!.getBoundingClientRect().right,
           boxRight: box.right,
           actionsRight: actions.right,
-          actionsLeft: actions.left,
+          idLeft: id.left,
           headerLeft: firstHeader.left,
-          boxLeft: box.left,
         };
       }, table);
     const before = await geometry();
@@ -195,8 +195,9 @@ describe("scrolling", () => {
     const after = await geometry();
     expect(after.scrollLeft).toBe(300);
     expect(after.headerLeft).toBeCloseTo(before.headerLeft - 300, 0);
-    // Edit and Delete never scroll out of reach.
+    // The id and Edit and Delete never scroll out of reach.
     expect(after.actionsRight).toBeCloseTo(before.actionsRight, 0);
+    expect(after.idLeft).toBeCloseTo(before.idLeft, 0);
     expect(await button(row(page, 0), "Edit").isVisible()).toBe(true);
   });
 
