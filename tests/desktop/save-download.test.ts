@@ -1,27 +1,13 @@
-// What the page downloads goes where the user chooses in the save dialog, and nowhere else. The
-// dialog is answered by the test through the test build's seam: KORVANE_TEST_SAVE_DIALOG names a
-// folder whose "answer" holds the chosen path (empty: Cancel); the program appends each dialog's
-// settings to "asked" there and each failure notice to "failed".
+// What the page downloads goes where the user chooses in the save dialog, and nowhere else; the
+// dialog is answered by the test through the test build's seam (support/saveDialog.ts).
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { startDesktop, type Desktop } from "./support/desktop";
 import { startElsewhere, type Elsewhere } from "./support/elsewhere";
 import { eventually, freshHome, sleep } from "./support/home";
 import { addDownloadLinks } from "./support/pageDriving";
-
-interface Asked {
-  name: string;
-  folder: string;
-  save: boolean;
-  confirmsOverwrite: boolean;
-  accept: string;
-  modal: boolean;
-  parent: string;
-}
-
-const linesOf = (file: string) => (existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : []);
+import { scriptedSaveDialog } from "./support/saveDialog";
 
 /** Runs in the page: a download of a Blob of `parts` (text, or byte arrays), as the page makes one. */
 const DOWNLOAD_BLOB = `
@@ -43,20 +29,14 @@ const DOWNLOAD_BLOB = `
 
 describe("saving what the page downloads", () => {
   const { home, env, left, remove } = freshHome();
-  const dialog = mkdtempSync(path.join(tmpdir(), "korvane-save-dialog-"));
+  const dialog = scriptedSaveDialog();
+  const { answer, asked, failed } = dialog;
   const downloads = path.join(home, "Downloads");
   let desktop: Desktop;
   let before: string[];
 
-  const answer = (chosen: string) => writeFileSync(path.join(dialog, "answer"), chosen);
-  const asked = (): Asked[] => linesOf(path.join(dialog, "asked")).map((line) => JSON.parse(line) as Asked);
-  const failed = () => linesOf(path.join(dialog, "failed"));
   const download = (parts: (string | number[])[], name: string | null, how: "link" | "navigate" = "link") =>
     desktop.session.execute(DOWNLOAD_BLOB, parts, name, how);
-  const nextQuestion = async (count: number): Promise<Asked> => {
-    expect(await eventually(() => asked().length > count)).toBe(true);
-    return asked()[count];
-  };
   const pageStillUsable = async () => {
     expect(await desktop.session.url()).toBe("korvane://localhost/index.html");
     expect(await desktop.session.execute("return !!document.querySelector('#root > *')")).toBe(true);
@@ -66,12 +46,12 @@ describe("saving what the page downloads", () => {
     mkdirSync(downloads);
     mkdirSync(path.join(home, ".config"));
     writeFileSync(path.join(home, ".config/user-dirs.dirs"), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
-    desktop = await startDesktop({ env: { ...env, KORVANE_TEST_SAVE_DIALOG: dialog } });
+    desktop = await startDesktop({ env: { ...env, ...dialog.env } });
   });
   afterAll(async () => {
     await desktop?.close();
     remove();
-    rmSync(dialog, { recursive: true, force: true });
+    dialog.remove();
   });
   beforeEach(() => {
     before = left();
@@ -86,7 +66,7 @@ describe("saving what the page downloads", () => {
     const parts = ['{"name":"Wörter ☃"}\n', bytes, "x".repeat(3 << 20), "\r\nend"];
     await download(parts, "Article-2027-01-02.jsonl");
 
-    expect(await nextQuestion(0)).toEqual({
+    expect(await dialog.next(0)).toEqual({
       name: "Article-2027-01-02.jsonl",
       folder: home,
       save: true,
@@ -110,7 +90,7 @@ describe("saving what the page downloads", () => {
     answer(chosen);
     const count = asked().length;
     await download(["second\n"], "Article-2027-01-03.csv");
-    expect(await nextQuestion(count)).toMatchObject({ name: "Article-2027-01-03.csv", folder: path.dirname(chosen) });
+    expect(await dialog.next(count)).toMatchObject({ name: "Article-2027-01-03.csv", folder: path.dirname(chosen) });
     expect(await eventually(() => readFileSync(chosen, "utf8") === "second\n")).toBe(true);
     expect(readdirSync(path.dirname(chosen))).toEqual(["chosen.jsonl"]);
     expect(left(before)).toEqual([]);
@@ -126,7 +106,7 @@ describe("saving what the page downloads", () => {
     for (const [name, how, proposed] of cases) {
       const count = asked().length;
       await download(["text"], name, how);
-      expect((await nextQuestion(count)).name, `${name} by ${how}`).toBe(proposed);
+      expect((await dialog.next(count)).name, `${name} by ${how}`).toBe(proposed);
     }
     await pageStillUsable();
   });
@@ -135,7 +115,7 @@ describe("saving what the page downloads", () => {
     answer("");
     const count = asked().length;
     await download(["never written"], "Article-2027-01-02.json");
-    await nextQuestion(count);
+    await dialog.next(count);
     await sleep(1_000);
     expect(left(before)).toEqual([]);
     expect(readdirSync(downloads)).toEqual([]);
@@ -150,7 +130,7 @@ describe("saving what the page downloads", () => {
     answer(chosen);
     const count = asked().length;
     await download(["never written"], "Article-2027-01-02.json");
-    await nextQuestion(count);
+    await dialog.next(count);
     expect(await eventually(() => failed().length > 0)).toBe(true);
     expect(failed()[0]).toContain(chosen);
     expect(left(before)).toEqual([]);

@@ -14,7 +14,7 @@ export function filesBelow(dir: string): string[] {
 }
 
 // Folders GTK's file chooser makes for its bookmarks and recent files, and leaves empty.
-const CHOOSER_FOLDERS = [".config/gtk-3.0/", ".local/", ".local/share/"];
+const CHOOSER_FOLDERS = [".config/", ".config/gtk-3.0/", ".local/", ".local/share/"];
 // GTK's list of recent files, shared by every GTK program: the chooser creates it empty when missing.
 const RECENT_FILES = ".local/share/recently-used.xbel";
 
