@@ -1,5 +1,5 @@
 // The Objects tab: the search mode chips, the query field, Limit and Certainty, Search and Clear,
-// the error line and the object cards. Its actions live in actions/objects.ts.
+// the error line and the objects, as cards or as a table. Its actions live in actions/objects.ts.
 import type { JSX } from "preact";
 import type { ClassRecord, ObjectsView, SearchMode } from "../types";
 import type { Setter, WorkbenchState, WorkbenchView } from "../view";
