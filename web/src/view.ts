@@ -24,6 +24,7 @@ import type { NavigationActions } from "./actions/navigation";
 import type { TenantActions } from "./actions/tenants";
 import type { RestActions } from "./actions/rest";
 import type { ExportActions } from "./actions/export";
+import type { FilterActions } from "./actions/filters";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 import type { InsertProgress, InsertReport } from "./logic/insertReport";
@@ -146,6 +147,7 @@ export type WorkbenchActions = ConnectionActions &
   NavigationActions &
   TenantActions &
   ObjectsActions &
+  FilterActions &
   ExportActions &
   InsertActions &
   GraphqlActions &

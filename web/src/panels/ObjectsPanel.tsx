@@ -11,6 +11,7 @@ import { searchTargetOf } from "../logic/requestScope";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
 import { ErrorMessage } from "./ErrorMessage";
 import { ExportControl, exportControlProps, type ExportControlProps } from "./objects/ExportDialog";
+import { FilterBar, filterBarProps, type FilterBarProps } from "./objects/FilterBar";
 
 export interface ObjectsPanelProps
   extends Pick<
@@ -43,6 +44,7 @@ export interface ObjectsPanelProps
   runSearch(): void;
   clearObjects(): void;
   exporting: ExportControlProps;
+  filters: FilterBarProps;
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
@@ -88,6 +90,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     runSearch: () => void actions.runSearch(),
     clearObjects: actions.clearObjects,
     exporting: exportControlProps(view),
+    filters: filterBarProps(view),
   };
 }
 
@@ -170,6 +173,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           onKeyDown={onQueryKey}
         />
       )}
+      <FilterBar {...props.filters} />
       <div class="search-controls-row">
         <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.chooseResultLimit} />
         {usesCertainty && props.targets.length > 0 && (
