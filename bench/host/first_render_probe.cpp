@@ -46,4 +46,10 @@ void allow_automation(WebKitWebContext*, WebKitWebView* view) {
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 }
 
+std::optional<SaveAnswer> scripted_save_answer(GtkFileChooserNative*, std::string_view) {
+  return std::nullopt;
+}
+
+bool kept_save_failure_for_test(std::string_view) { return false; }
+
 }  // namespace korvane::host::gtk

@@ -1,5 +1,5 @@
 // Measures, inside the page, what the chunked Insert costs over posting the same batches with a bare
-// fetch loop, and whether it keeps the page responsive while it runs.
+// fetch loop, and whether it keeps the page responsive while it runs (the longest task, from a trace).
 import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
@@ -30,15 +30,10 @@ function csv(): string {
   return lines.join("\n") + "\n";
 }
 
-// The page's Insert, from the click until the report is shown, with the longest task seen meanwhile.
-async function pageInsert(page: Page): Promise<{ ms: number; longestTask: number }> {
+// The page's Insert, from the click until the report is shown, between two marks in the trace.
+async function pageInsert(page: Page): Promise<number> {
   // No named functions in here: the script runner would wrap them in a helper the page lacks.
   return page.evaluate(async () => {
-    let longestTask = 0;
-    const tasks = new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
-    });
-    tasks.observe({ type: "longtask" });
     const button = document.querySelector<HTMLButtonElement>(".insert-grid .panel-title button")!;
     const ended = new Promise<void>((resolve) => {
       const observer = new MutationObserver(() => {
@@ -49,16 +44,62 @@ async function pageInsert(page: Page): Promise<{ ms: number; longestTask: number
       });
       observer.observe(document.getElementById("root")!, { childList: true, subtree: true, characterData: true, attributes: true });
     });
+    performance.mark("insert-start");
     const start = performance.now();
     button.click();
     await ended;
     const ms = performance.now() - start;
-    // Tasks are reported after they end: let the last ones arrive.
+    // Let the tasks that follow the last change (the redraw of the report) run into the window.
     await new Promise<void>((resolve) => setTimeout(resolve, 100));
-    for (const entry of tasks.takeRecords()) longestTask = Math.max(longestTask, entry.duration);
-    tasks.disconnect();
-    return { ms, longestTask };
+    performance.mark("insert-end");
+    return ms;
   });
+}
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  ts: number;
+  dur?: number;
+  pid: number;
+  tid: number;
+  args?: { data?: { functionName?: string; url?: string; lineNumber?: number; type?: string } };
+}
+
+const TASKS = new Set(["RunTask", "ThreadControllerImpl::RunTask"]);
+const ENTRIES = new Set(["FunctionCall", "EventDispatch", "TimerFire", "FireAnimationFrame"]);
+// The trace's names for each kind of work inside a task; garbage collection runs inside the script.
+const WORK: [string, string[]][] = [
+  ["script", ["v8.callFunction", "v8.run", "EvaluateScript"]],
+  ["of it garbage collection", ["MinorGC", "MajorGC"]],
+  ["style and layout", ["UpdateLayoutTree", "Layout"]],
+  ["paint", ["PrePaint", "Paint"]],
+];
+
+// The longest task of the page's main thread between the marks, when it began, what it was entered by
+// (the function, file and line of its first script call), and how its time splits between kinds of work.
+function longestTask(events: TraceEvent[]): { ms: number; atMs: number; attribution: string } {
+  const mark = (name: string) => events.find((event) => event.name === name);
+  const start = mark("insert-start");
+  const end = mark("insert-end");
+  if (start === undefined || end === undefined) throw new Error("the trace lacks the marks of the insert");
+  const span = (event: TraceEvent) => event.dur ?? 0;
+  const onThread = events.filter((event) => event.pid === start.pid && event.tid === start.tid && event.ph === "X");
+  const tasks = onThread.filter((event) => TASKS.has(event.name) && event.ts >= start.ts && event.ts <= end.ts);
+  if (tasks.length === 0) throw new Error("the trace holds no task of the page's main thread");
+  const task = tasks.reduce((longest, next) => (span(next) > span(longest) ? next : longest));
+  const inside = onThread.filter((event) => event !== task && event.ts >= task.ts && event.ts + span(event) <= task.ts + span(task));
+  // Work of one kind nested in work of the same kind (a layout inside a layout) is counted once.
+  const total = (names: string[]) => {
+    const own = inside.filter((event) => names.includes(event.name));
+    const outer = own.filter((event) => !own.some((other) => other !== event && other.ts <= event.ts && other.ts + span(other) >= event.ts + span(event) && span(other) > span(event)));
+    return outer.reduce((sum, event) => sum + span(event), 0) / 1000;
+  };
+  const entry = inside.find((event) => ENTRIES.has(event.name));
+  const data = entry?.args?.data;
+  const enteredBy = entry === undefined ? "no script" : `${entry.name} ${data?.type ?? ""}${data?.functionName || ""} ${data?.url?.split("/").pop() ?? ""}:${data?.lineNumber ?? "?"}`;
+  const kinds = WORK.map(([kind, names]) => `${kind} ${total(names).toFixed(1)} ms`).join(", ");
+  return { ms: span(task) / 1000, atMs: (task.ts - start.ts) / 1000, attribution: `entered by ${enteredBy}; ${kinds}` };
 }
 
 // The batches the page sent (ids included), as the double logged them.
@@ -121,7 +162,10 @@ async function main(): Promise<void> {
     // The rows are in once the editor has switched to its window for texts of very many lines.
     await page.locator(".insert-grid .payload-window textarea").waitFor();
 
-    const run = await pageInsert(page);
+    await browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "blink.user_timing", "v8"] });
+    const runMs = await pageInsert(page);
+    const trace = JSON.parse((await browser.stopTracing()).toString()) as { traceEvents: TraceEvent[] };
+    const task = longestTask(trace.traceEvents);
     const cards = await page.locator(".insert-result .summary-grid article").allTextContents();
     if (cards[0] !== `Inserted${OBJECTS}` || (await storedCount(double.url)) !== OBJECTS) {
       throw new Error(`the Insert did not store every object: ${cards.join(", ")}`);
@@ -129,14 +173,18 @@ async function main(): Promise<void> {
     const batches = await sentBatches(double.url);
     if (batches.length !== OBJECTS / BATCH) throw new Error(`the Insert sent ${batches.length} batches`);
     await fetch(`${double.url}/__double/reset`, { method: "POST" });
+    // Traced as the Insert was, so the cost of tracing falls on both sides.
+    await browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "blink.user_timing", "v8"] });
     const floor = await plainLoop(page, `${double.url}/v1/batch/objects`, batches);
+    await browser.stopTracing();
     if ((await storedCount(double.url)) !== OBJECTS) throw new Error("the plain loop did not store every object");
 
     const fmt = (ms: number) => ms.toFixed(1) + " ms";
     console.log(`insert: ${OBJECTS} objects of ${PROPERTIES.length} properties, batches of ${BATCH}`);
-    console.log(`(a) chunked Insert: ${fmt(run.ms)}; plain fetch loop of the same batches: ${fmt(floor)}`);
-    console.log(`    ratio = ${(run.ms / floor).toFixed(2)} (target <= 1.2)`);
-    console.log(`(b) longest task of the page during the Insert: ${fmt(run.longestTask)} (target <= 100 ms)`);
+    console.log(`(a) chunked Insert: ${fmt(runMs)}; plain fetch loop of the same batches: ${fmt(floor)}`);
+    console.log(`    ratio = ${(runMs / floor).toFixed(2)} (target <= 1.2)`);
+    console.log(`(b) longest task of the page during the Insert: ${fmt(task.ms)} (target <= 100 ms), ${fmt(task.atMs)} after the click`);
+    console.log(`    ${task.attribution}`);
   } finally {
     await browser.close();
     await server.close();

@@ -14,7 +14,9 @@
 #include "gtk_call_reply.h"
 #include "main_thread_delivery.h"
 #include "origin.h"
+#include "page_download.h"
 #include "response_headers.h"
+#include "save_download.h"
 #include "start_script.h"
 
 namespace korvane::host::gtk {
@@ -55,12 +57,10 @@ class GtkShell final : public Shell {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
   static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
                                   WebKitHitTestResult*, gpointer);
-  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-    webkit_download_cancel(download);  // the page asks for no download; none may start
-  }
   static void on_window_destroyed(GtkWidget*, gpointer state);
 
   GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<SaveDownloads> downloads_;  // before the context ends
   SchemeHandler scheme_handler_;
   CallHandler call_handler_;
   std::vector<std::string> start_scripts_;
@@ -81,7 +81,7 @@ GtkShell::GtkShell() {
   // plain-http endpoints, which a secure origin would block as mixed content.
   webkit_security_manager_register_uri_scheme_as_cors_enabled(
       webkit_web_context_get_security_manager(context_.get()), std::string(OWN_SCHEME).c_str());
-  g_signal_connect(context_.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
+  downloads_ = std::make_unique<SaveDownloads>(context_.get());
 }
 
 GtkShell::~GtkShell() = default;
@@ -188,6 +188,12 @@ gboolean GtkShell::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decisi
   // makes no frames: about:blank and about:srcdoc are refused here, and own pages in a frame
   // by the page's content-security policy and again at their response.
   if (is_own_origin(uri)) return FALSE;
+  // The page's own object URLs are downloaded, never shown: the page stays, and the user
+  // chooses where the file goes.
+  if (is_own_blob_url(uri)) {
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

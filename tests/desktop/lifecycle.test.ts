@@ -1,39 +1,18 @@
 // What the program refuses and what it leaves behind: other origins, other windows, files on
 // disk, a second instance, and the end of the process with its window.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createServer, type Server } from "node:http";
 import { createServer as createTcpServer, type Socket } from "node:net";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { AddressInfo } from "node:net";
 import { startDesktop, type Desktop } from "./support/desktop";
+import { startElsewhere, type Elsewhere } from "./support/elsewhere";
+import { eventually, filesBelow, freshHome, sleep } from "./support/home";
+import { addDownloadLinks } from "./support/pageDriving";
 import { automationBinary } from "./support/paths";
 import { isAlive, waitUntilGone } from "./support/processes";
 import { startSessionBus } from "./support/sessionBus";
-
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function filesBelow(dir: string): string[] {
-  return readdirSync(dir).flatMap((name) => {
-    const full = path.join(dir, name);
-    return statSync(full).isDirectory() ? [full + "/", ...filesBelow(full)] : [full];
-  });
-}
-
-/** An empty HOME for the program, and what the program left there. */
-function freshHome() {
-  const home = mkdtempSync(path.join(tmpdir(), "korvane-home-"));
-  const env: NodeJS.ProcessEnv = { ...process.env, HOME: home };
-  for (const name of ["XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"]) delete env[name];
-  // dconf (the desktop settings store GTK reads the theme from) keeps a flag file of its own
-  // under ~/.cache/dconf when there is no runtime directory; that is GLib's, not the program's.
-  const left = (before: string[] = []) =>
-    filesBelow(home).filter(
-      (f) => !f.startsWith(path.join(home, ".cache/dconf")) && f !== path.join(home, ".cache/") && !before.includes(f),
-    );
-  return { home, env, left, remove: () => rmSync(home, { recursive: true, force: true }) };
-}
 
 async function closeAndWait(desktop: Desktop): Promise<void> {
   const pid = desktop.programPid();
@@ -41,30 +20,19 @@ async function closeAndWait(desktop: Desktop): Promise<void> {
   if (pid !== undefined) await waitUntilGone(pid);
 }
 
-/** Polls `check` a bounded number of times, 100 ms apart, until it holds. */
-async function eventually(check: () => boolean, tries = 100): Promise<boolean> {
-  for (let i = 0; i < tries && !check(); i++) await sleep(100);
-  return check();
-}
-
 describe("navigation and windows", () => {
   let desktop: Desktop;
-  let server: Server;
+  let elsewhere: Elsewhere;
   let base: string;
-  const requests: string[] = [];
+  let requests: string[];
   beforeAll(async () => {
-    server = createServer((request, response) => {
-      requests.push(request.url ?? "");
-      response.writeHead(200, { "Content-Type": "text/html", "Access-Control-Allow-Origin": "*" });
-      response.end("<title>elsewhere</title><p>elsewhere</p>");
-    });
-    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", () => resolve()));
-    base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+    elsewhere = await startElsewhere({ "Content-Type": "text/html" }, "<title>elsewhere</title><p>elsewhere</p>");
+    ({ base, requests } = elsewhere);
     desktop = await startDesktop();
   });
   afterAll(async () => {
     await desktop?.close();
-    await new Promise((resolve) => server?.close(resolve));
+    await elsewhere?.close();
   });
 
   const stillHome = async () => {
@@ -154,7 +122,7 @@ describe("the program's life", () => {
     expect(written).toEqual([]);
   });
 
-  it("starts no download: links with a download attribute write nothing, to the download folder or elsewhere", async () => {
+  it("starts no download by itself: links with a download attribute write nothing, to the download folder or elsewhere", async () => {
     const { home, env, left, remove } = freshHome();
     const downloads = path.join(home, "Downloads");
     mkdirSync(downloads);
@@ -163,18 +131,14 @@ describe("the program's life", () => {
     const before = filesBelow(home);
     const desktop = await startDesktop({ env });
     try {
-      const links = await desktop.session.execute<string[]>(`
-        const targets = [["/korvane-ui/favicon.svg", "icon.svg"], [URL.createObjectURL(new Blob(["text"])), "text.txt"]];
-        return targets.map(([href, name], i) => {
-          const a = document.createElement("a");
-          a.href = href; a.download = name; a.id = "download-" + i; a.textContent = name;
-          a.style.cssText = "position:fixed;top:" + (10 + 30 * i) + "px;left:10px;z-index:99999";
-          document.body.appendChild(a);
-          return a.id;
-        });
-      `);
+      const blob = await desktop.session.execute<string>('return URL.createObjectURL(new Blob(["text"]))');
+      const links = await addDownloadLinks(desktop.session, [
+        ["/korvane-ui/favicon.svg", "icon.svg"],
+        [blob, "text.txt"],
+      ]);
       for (const link of links) await desktop.session.click(await desktop.session.find(`#${link}`));
-      // A download would show up within moments; none may appear while the program runs.
+      // The page's own file waits for the save dialog, which nobody answers here; the window then
+      // closes with the dialog open. A download would show up within moments; none may appear.
       expect(await eventually(() => left(before).length > 0, 30)).toBe(false);
       await closeAndWait(desktop);
     } finally {

@@ -109,20 +109,20 @@ describe("the Objects tab in the desktop window", () => {
     expect((await pageRequests("GET")).map((request) => request.path)).toContain("/v1/objects?class=Note&limit=10");
   });
 
-  it("searches by keyword and shows numbered results without edit or delete", async () => {
+  it("searches by keyword and shows the results by their ids, with edit and delete", async () => {
     const { session } = desktop;
     await session.click(await element("return [...document.querySelectorAll('.search-mode-chip')].find((chip) => chip.textContent === 'Keyword')"));
     await session.waitFor("return !!document.querySelector('.search-text-input')");
     await typeInto(await session.find(".search-text-input"), "milk");
     await clickButton(".search-controls-row", "Search");
-    await session.waitFor(idle + " && document.querySelector('.json-list > .object-card .object-id')?.textContent === '#1'");
+    await session.waitFor(idle + " && !!document.querySelector('.json-list > .object-card pre')?.textContent.includes('\"_additional\"')");
 
     const cards = await cardTexts();
-    expect(cards.map((card) => card.label)).toStrictEqual(["#1", "#2"]);
     const results = cards.map((card) => JSON.parse(card.body) as { text: string; _additional: { id: string } });
     expect(results.map((result) => result._additional.id).sort()).toStrictEqual([ids[0], ids[2]]);
+    expect(cards.map((card) => card.label)).toStrictEqual(results.map((result) => result._additional.id.slice(0, 8) + "…"));
     expect(results.every((result) => /milk/i.test(result.text))).toBe(true);
-    expect(await session.execute("return document.querySelectorAll('.json-list button:disabled').length")).toBe(4);
+    expect(await session.execute("return document.querySelectorAll('.json-list button:enabled').length")).toBe(4);
 
     // The one search: the other POST is the count the Browse listing asked for.
     const [count, post, ...more] = await pageRequests("POST");
@@ -140,7 +140,9 @@ describe("the Objects tab in the desktop window", () => {
     const { session } = desktop;
     await session.click(await element("return [...document.querySelectorAll('.search-mode-chip')].find((chip) => chip.textContent === 'Browse')"));
     await clickButton(".search-controls-row", "Search");
-    await session.waitFor(idle + " && document.querySelector('.json-list > .object-card .object-id')?.textContent === '0a000000…'");
+    await session.waitFor(
+      idle + " && document.querySelectorAll('.json-list > .object-card').length === 3 && document.querySelector('.json-list > .object-card .object-id')?.textContent === '0a000000…'",
+    );
 
     await clickButton(".json-list > .object-card", "Edit", 0);
     const editor = await session.find(".object-card textarea.object-edit-textarea");

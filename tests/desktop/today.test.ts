@@ -83,7 +83,7 @@ describe("tenants and named vectors in the desktop window", () => {
     );
     await typeInto(await session.find(".search-text-input"), "soup");
     await session.click(await byText(".search-controls-row button", "Search"));
-    await session.waitFor(`return ${idle} && document.querySelector('.json-list > .object-card .object-id')?.textContent === '#1'`);
+    await session.waitFor(`return ${idle} && !!document.querySelector('.json-list > .object-card pre')?.textContent.includes('"_additional"')`);
     expect(await session.execute("return document.querySelectorAll('.search-panel > .error-message').length")).toBe(0);
 
     const searches = (await pageRequests("POST", "/v1/graphql")).map((r) => (JSON.parse(r.body!) as { query: string }).query).filter((q) => q.includes("nearText"));

@@ -14,6 +14,7 @@ import {
   objectsSel as obj,
   openObjectsTab,
   settleAfter,
+  shownObjects,
   waitForObjectsIdle,
 } from "./support/objectsTab";
 
@@ -164,10 +165,13 @@ describe("browsing", () => {
     await chooseMode(page, "Keyword");
     await page.fill(obj.query, "robot");
     await clickSearch(page, "POST");
-    expect((await cardLabels(page))[0]).toBe("#1");
+    expect(await shownObjects(page)).toStrictEqual([expect.objectContaining({ _additional: expect.anything() })]);
     await settle(page, "GET", () => tab(page, "objects").click());
     expect(await activeMode(page)).toBe("Keyword");
-    expect((await cardLabels(page))[0]).toMatch(/^[0-9a-f]{8}…$/);
+    // REST records again: they carry their class and properties, and no _additional.
+    const listed = await shownObjects(page);
+    expect(listed).toHaveLength(10);
+    expect(listed.every((o) => typeof o === "object" && o !== null && "class" in o && !("_additional" in o))).toBe(true);
     expect((await requestsTo("GET", "/v1/objects")).length).toBe(2);
   });
 });
@@ -203,20 +207,20 @@ describe("searching", () => {
     const [request] = await requestsTo("POST", "/v1/graphql");
     expect(request.headers["content-type"]).toBe("application/json");
 
-    const labels = await cardLabels(page);
-    expect(labels.length).toBeGreaterThan(0);
-    expect(labels).toStrictEqual(labels.map((_, i) => "#" + (i + 1)));
     const shown = (await page.locator(`${obj.cards} pre.object-pre`).allTextContents()).map((text) => JSON.parse(text));
+    expect(shown.length).toBeGreaterThan(0);
     for (const result of shown) {
       expect(result._additional.id).toMatch(/^[0-9a-f-]{36}$/);
       expect(result).not.toHaveProperty("id");
       expect(result).not.toHaveProperty("author");
     }
     expect(shown[0].title).toMatch(/robot/i);
-    // Search results carry no top-level id: nothing to edit or delete.
-    expect(await page.locator(`${obj.cards} button.obj-btn-edit:disabled`).count()).toBe(labels.length);
-    expect(await page.locator(`${obj.cards} button.obj-btn-danger-outline:disabled`).count()).toBe(labels.length);
-    expect(await page.locator(`${obj.cards} .object-id[title]`).count()).toBe(0);
+    // The cards are labelled by the id under _additional, and offer Edit and Delete as listed ones do.
+    const ids = shown.map((result) => result._additional.id as string);
+    expect(await cardLabels(page)).toStrictEqual(ids.map((id) => id.slice(0, 8) + "…"));
+    expect(await page.locator(`${obj.cards} .object-id`).evaluateAll((els) => els.map((el) => el.getAttribute("title")))).toStrictEqual(ids);
+    expect(await page.locator(`${obj.cards} button.obj-btn-edit:enabled`).count()).toBe(ids.length);
+    expect(await page.locator(`${obj.cards} button.obj-btn-danger-outline:enabled`).count()).toBe(ids.length);
   });
 
   it("shows the certainty with two decimals and writes it shortest; limit 100 reaches the query", async () => {

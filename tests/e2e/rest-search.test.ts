@@ -262,11 +262,13 @@ describe("with GraphQL switched off", () => {
 });
 
 describe("where GraphQL answers", () => {
-  it("searches through GraphQL only, with #-labelled results and no console note", async () => {
+  it("searches through GraphQL only, with GraphQL-shaped results and no console note", async () => {
     const page = await openObjectsTab(rig, "Article");
     for (const mode of ["Keyword", "Hybrid", "Semantic"]) {
       await searchFor(page, mode, "robot", "/v1/graphql");
-      expect((await cardLabels(page))[0]).toBe("#1");
+      const [first] = (await shownObjects(page)) as Array<{ _additional: { id: string } }>;
+      expect(first).not.toHaveProperty("properties");
+      expect((await cardLabels(page))[0]).toBe(first._additional.id.slice(0, 8) + "…");
     }
     const requests = (await pageRequests()).filter((r) => r.method === "POST");
     expect(requests.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/graphql", "/v1/graphql"]);

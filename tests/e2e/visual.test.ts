@@ -245,7 +245,7 @@ describe("the Objects tab", () => {
     ]);
   });
 
-  it("disabled looks: Search without a query, Edit and Delete of search results, vector chips without a vectorizer", async () => {
+  it("disabled looks: Search without a query, Edit and Delete of a result without an id, vector chips without a vectorizer", async () => {
     const page = await openAt(1280);
     await connectToDouble(page);
     await tab(page, "objects").click();
@@ -256,6 +256,9 @@ describe("the Objects tab", () => {
       [objects.run, "cursor", "not-allowed"],
       [objects.run, "box-shadow", "none"],
     ]);
+    // A result that names no id has nothing to edit or delete. Scripted once the listing's count is in.
+    await page.locator(".object-count").waitFor();
+    await rig.double.answerJson("/v1/graphql", { data: { Get: { Article: [{ title: "Robots" }] } } }, { method: "POST" });
     await page.fill(objects.query, "robots");
     await page.press(objects.query, "Enter");
     await page.locator(".object-card").first().waitFor();

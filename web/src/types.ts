@@ -54,5 +54,8 @@ export interface InsertResult {
 export type ConnectionType = "local" | "cluster";
 export type TabId = "overview" | "schema" | "objects" | "insert" | "graphql" | "rest" | "raw";
 export type SearchMode = "browse" | "semantic" | "hybrid" | "keyword";
+
+// How the Objects tab shows its list.
+export type ObjectsView = "cards" | "table";
 export type InsertMode = "schema" | "object" | "batch";
 export type HeaderRecord = Record<string, string>;

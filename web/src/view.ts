@@ -8,6 +8,7 @@ import type {
   InsertResult,
   JsonValue,
   ObjectRecord,
+  ObjectsView,
   SchemaDocument,
   SearchMode,
   TabId,
@@ -43,6 +44,9 @@ export interface WorkbenchState {
   activeTab: TabId;
   tabCode: TabCodeStates;
   objects: readonly ObjectRecord[];
+  // The class the shown objects came from (the listed or searched one), whatever the rail shows now;
+  // "" before any arrived.
+  objectsClass: string;
   objectsLoading: boolean;
   objectsError: string;
   resultLimit: number;
@@ -53,6 +57,8 @@ export interface WorkbenchState {
   pageHasNext: boolean;
   // Objects in the current class (and tenant); null when unknown.
   objectCount: number | null;
+  // The shown objects as cards or as a table.
+  objectsView: ObjectsView;
   // The tenants of a multi-tenant current class, sorted (logic/tenants.ts); null for any other class,
   // before they load, or when loading failed (then tenantsError says why).
   tenants: readonly TenantRecord[] | null;

@@ -39,3 +39,17 @@ export async function pageRequestsTo(doubleUrl: string, method: string, prefix: 
   const log = (await response.json()) as LoggedRequest[];
   return log.filter((r) => r.method === method && r.path.startsWith(prefix) && r.headers.origin === "korvane://localhost");
 }
+
+// Links with a download attribute, one per [href, name], stacked on top of the page; their element ids.
+export function addDownloadLinks(session: WebDriverSession, links: [string, string][]): Promise<string[]> {
+  return session.execute<string[]>(
+    `return arguments[0].map(([href, name], i) => {
+      const a = document.createElement("a");
+      a.href = href; a.download = name; a.id = "download-" + i; a.textContent = name;
+      a.style.cssText = "position:fixed;top:" + (10 + 30 * i) + "px;left:10px;z-index:99999";
+      document.body.appendChild(a);
+      return a.id;
+    });`,
+    links,
+  );
+}

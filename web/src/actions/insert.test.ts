@@ -2,6 +2,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { InsertMode, SchemaDocument } from "../types";
 import type { WorkbenchState } from "../view";
 import { createTestWorkbench, jsonResponse, type Answer } from "./testing";
+import { EDITOR_CHANGED } from "./insert";
+import { STEP_CHARS } from "../logic/insertSteps";
 import { BATCH_CLASS_REQUIRED, NO_OBJECTS, OBJECT_CLASS_REQUIRED } from "../logic/insertPayload";
 
 const ARTICLE = {
@@ -339,6 +341,35 @@ describe("submitInsert: a batch larger than the batch size", () => {
     });
   });
 
+  // A text of a few steps: it is read and written back in turns of the page, in which the user can type.
+  const largeRows = (count: number) => JSON.stringify(Array.from({ length: count }, (_, index) => ({ title: "t" + index, body: "x".repeat(STEP_CHARS / 100) })));
+
+  it("sends a text read in steps as it sends a small one, ids written back", async () => {
+    const workbench = bench("batch", largeRows(300), Array.from({ length: 3 }, answerAll), { insertBatchSize: 100 });
+    await workbench.actions.submitInsert();
+    const sent = workbench.requests.map((request) => sentObjects(request.body));
+    expect(sent.map((chunk) => chunk.length)).toStrictEqual([100, 100, 100]);
+    expect(sent.flat().map((object) => object.properties.title)).toStrictEqual(Array.from({ length: 300 }, (_, i) => "t" + i));
+    expect(JSON.parse(workbench.state.insertPayload)).toStrictEqual(sent.flat());
+    expect(workbench.state.insertResult).toStrictEqual({ success: 300, failed: 0, errors: [] });
+  });
+
+  it("sends nothing and keeps what was typed when the editor changes before a large text is sent", async () => {
+    const workbench = bench("batch", largeRows(300), [], { insertBatchSize: 100 });
+    const running = workbench.actions.submitInsert();
+    workbench.state.insertPayload = "typed meanwhile";
+    await running;
+    expect(workbench.requests).toHaveLength(0);
+    expect(workbench.state).toMatchObject({
+      insertPayload: "typed meanwhile",
+      insertError: EDITOR_CHANGED,
+      insertResult: null,
+      insertReport: null,
+      insertProgress: null,
+      insertSubmitting: false,
+    });
+  });
+
   it("puts only the failed objects, with their ids, back in the editor", async () => {
     const mixed = () => jsonResponse([{ result: { status: "SUCCESS" } }, { result: { errors: { error: [{ message: "bad" }] } } }]);
     const workbench = bench("batch", rows(4), [mixed, mixed], { insertBatchSize: 2 });
@@ -348,7 +379,7 @@ describe("submitInsert: a batch larger than the batch size", () => {
       { position: 2, message: "bad" },
       { position: 4, message: "bad" },
     ]);
-    workbench.actions.retryFailedObjects();
+    await workbench.actions.retryFailedObjects();
     expect(JSON.parse(workbench.state.insertPayload)).toStrictEqual([sent[1], sent[3]]);
   });
 });

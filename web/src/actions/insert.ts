@@ -3,13 +3,15 @@
 import type { InsertMode, JsonValue } from "../types";
 import type { ActionContext } from "../view";
 import { buildInsertTemplate } from "../logic/insertTemplate";
-import { batchPayload, insertRequest, isObjectsForm, parseEditorDocument } from "../logic/insertPayload";
+import { batchPayload, insertRequest, isObjectsForm } from "../logic/insertPayload";
 import { batchOutcomes, tallyBatchAnswer, type EntryOutcome } from "../logic/batchTally";
 import { importedEditorText } from "../logic/importText";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { compactJson } from "../logic/prettyJson";
 import { requestScopeOf } from "../logic/requestScope";
-import { chunksOf, editorTextOf, withIds } from "../logic/insertChunks";
+import { chunksOf, editorTextSteps, idSteps } from "../logic/insertChunks";
+import { documentSteps } from "../logic/insertDocument";
+import { inSteps } from "../logic/insertSteps";
 import { retryWaitMs, type TryOutcome } from "../logic/insertRetry";
 import { newReport, recordAnswer, recordChunkFailure } from "../logic/insertReport";
 
@@ -28,10 +30,11 @@ export interface InsertActions {
   // Ends a chunked insert after the request in flight.
   cancelInsert(): void;
   // Puts the objects that failed in the last chunked insert, with their ids, in the editor.
-  retryFailedObjects(): void;
+  retryFailedObjects(): Promise<void>;
 }
 
 const INSERT_FALLBACK = "Unable to insert objects";
+export const EDITOR_CHANGED = "The editor changed before the insert started, so nothing was sent. Press Insert again to send its text.";
 const BATCH_PATH = "/v1/batch/objects";
 
 // A chunk's answer, or the message its request failed with as a whole; "cancelled" when the run was
@@ -135,11 +138,16 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
   }
 
   // Every object gets an id first (written back into the editor), so no retry and no second press of
-  // Insert with the same text can store an object twice.
-  async function sendInChunks(document: JsonValue, sent: JsonValue[], size: number): Promise<void> {
+  // Insert with the same text can store an object twice. The ids and the text are made in steps; a text
+  // typed meanwhile is not overwritten, and then nothing is sent.
+  async function sendInChunks(editorText: string, document: JsonValue, sent: JsonValue[], size: number): Promise<void> {
     const objectsForm = isObjectsForm(document);
-    const { objects, added } = withIds(sent);
-    if (added > 0) set.setInsertPayload(editorTextOf(objects, objectsForm));
+    const { objects, added } = await inSteps(idSteps(sent));
+    if (added > 0) {
+      const identified = await inSteps(editorTextSteps(objects, objectsForm));
+      if (ctx.get().insertPayload !== editorText) throw new Error(EDITOR_CHANGED);
+      set.setInsertPayload(identified);
+    }
     const report = newReport(objects.length, added, objectsForm);
     const current: Run = { cancelled: false };
     run = current;
@@ -172,9 +180,9 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     set.setInsertReport(null);
     try {
       if (mode === "batch") {
-        const document = parseEditorDocument(insertPayload);
+        const document = await inSteps(documentSteps(insertPayload));
         const body = batchPayload(document, currentClass, tenant) as { objects: JsonValue[] };
-        if (body.objects.length > insertBatchSize) return await sendInChunks(document, body.objects, insertBatchSize);
+        if (body.objects.length > insertBatchSize) return await sendInChunks(insertPayload, document, body.objects, insertBatchSize);
         set.setInsertResult(tallyBatchAnswer(await ensureOk(await post(body)).json()));
         return;
       }
@@ -206,10 +214,10 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     run.wake?.();
   }
 
-  function retryFailedObjects(): void {
+  async function retryFailedObjects(): Promise<void> {
     const report = ctx.get().insertReport;
     if (report === null || report.failedObjects.length === 0) return;
-    set.setInsertPayload(editorTextOf(report.failedObjects, report.objectsForm));
+    set.setInsertPayload(await inSteps(editorTextSteps(report.failedObjects, report.objectsForm)));
     set.setImportFileName("");
   }
 

@@ -53,7 +53,7 @@ describe("loadObjects", () => {
       headers: { Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" },
       body: undefined,
     });
-    expect(w.state).toMatchObject({ objects: LISTED, objectsLoading: false, objectsError: "" });
+    expect(w.state).toMatchObject({ objects: LISTED, objectsClass: "Article", objectsLoading: false, objectsError: "" });
   });
 
   it("lists the current class, percent-encoded, and reads a page without objects as none", async () => {
@@ -132,7 +132,8 @@ describe("runSearch", () => {
       "}",
     ].join("\n");
     expect(request.body).toBe(JSON.stringify({ query }));
-    expect(w.state).toMatchObject({ objects: RESULTS, objectsLoading: false, objectsError: "" });
+    // The results carry no class: the searched one is kept beside them.
+    expect(w.state).toMatchObject({ objects: RESULTS, objectsClass: "Article", objectsLoading: false, objectsError: "" });
   });
 
   it("empties the list at once while a search is on its way", async () => {
@@ -288,6 +289,33 @@ describe("saveObjectEdit", () => {
     ]);
     await w.actions.saveObjectEdit(A, "Article");
     expect(w.state).toMatchObject({ editingObjectId: B, editError: "", savingEdit: false });
+  });
+});
+
+describe("a GraphQL search result", () => {
+  const RESULTS: ObjectRecord[] = [
+    { title: "Robots", tags: ["ai"], _additional: { id: A, distance: 0.1 } },
+    { title: "Other", tags: [], _additional: { id: B, distance: 0.2 } },
+  ];
+
+  it("is edited with the members the search returned and saved with the merge laid over them", async () => {
+    const w = bench({ objects: RESULTS, objectsClass: "Article", selectedClassName: "Note" }, [noContent()]);
+    w.actions.startEdit(RESULTS[0], A);
+    expect(w.state.editPayload).toBe('{\n  "title": "Robots",\n  "tags": [\n    "ai"\n  ]\n}');
+    w.state.editPayload = '{"title": "Robots, revised"}';
+    await w.actions.saveObjectEdit(A, "Article");
+    expect(w.requests.map((r) => [r.method, r.url, r.body])).toStrictEqual([
+      ["PATCH", `http://127.0.0.1:9/v1/objects/Article/${A}`, '{"properties":{"title":"Robots, revised"}}'],
+    ]);
+    expect(w.state.objects).toStrictEqual([{ ...RESULTS[0], title: "Robots, revised" }, RESULTS[1]]);
+    expect(w.state.editingObjectId).toBeNull();
+  });
+
+  it("is deleted by its _additional id and leaves the list", async () => {
+    const w = bench({ objects: RESULTS, objectsClass: "Article", pendingDeleteId: B }, [noContent()]);
+    await w.actions.deleteObject(B, "Article");
+    expect(w.requests.map((r) => r.method + " " + r.url)).toStrictEqual([`DELETE http://127.0.0.1:9/v1/objects/Article/${B}`]);
+    expect(w.state).toMatchObject({ objects: [RESULTS[0]], pendingDeleteId: null });
   });
 });
 

@@ -111,6 +111,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     try {
       const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cursors);
       set.setObjects(objects);
+      set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
       set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
@@ -195,6 +196,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setPageCursors([]);
     try {
       set.setObjects(await roads.search(plan, searchThroughGraphql));
+      // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
+      set.setObjectsClass(plan.className);
     } catch (failure) {
       set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {

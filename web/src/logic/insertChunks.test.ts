@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import type { JsonValue } from "../types";
-import { chunksOf, editorTextOf, randomUuid, withIds } from "./insertChunks";
+import { chunksOf, editorTextSteps, idSteps, randomUuid, withIds } from "./insertChunks";
+import type { Steps } from "./insertSteps";
+
+// Runs a step job to its end: its result, and how many times it gave the page a turn.
+function run<T>(steps: Steps<T>): { value: T; turns: number } {
+  for (let turns = 0; ; turns++) {
+    const step = steps.next();
+    if (step.done) return { value: step.value, turns };
+  }
+}
 
 describe("chunksOf", () => {
   it.each([
@@ -53,11 +62,55 @@ describe("withIds", () => {
   });
 });
 
-describe("editorTextOf", () => {
+describe("idSteps", () => {
+  it.each([
+    [0, 3, 0],
+    [5, 10, 0],
+    [10, 10, 0],
+    [11, 10, 1],
+    [25, 10, 2],
+  ])("%i objects, %i a step: the ids of withIds, with %i turns", (count, perStep, turns) => {
+    const objects = Array.from({ length: count }, (_, index): JsonValue => (index % 3 === 0 ? { id: "own-" + index } : { p: index }));
+    let next = 0;
+    const counter = () => "new-" + ++next;
+    const stepped = run(idSteps(objects, counter, perStep));
+    next = 0;
+    expect(stepped).toStrictEqual({ value: withIds(objects, counter), turns });
+  });
+});
+
+describe("editorTextSteps", () => {
   it.each([
     [false, '[\n  {\n    "id": "x"\n  }\n]'],
     [true, '{\n  "objects": [\n    {\n      "id": "x"\n    }\n  ]\n}'],
   ])("in the objects form: %s", (objectsForm, text) => {
-    expect(editorTextOf([{ id: "x" }], objectsForm)).toBe(text);
+    expect(run(editorTextSteps([{ id: "x" }], objectsForm)).value).toBe(text);
+  });
+
+  // Objects of unequal sizes, with texts that hold what a printer escapes, nested lists and members.
+  const mixed: JsonValue[] = Array.from({ length: 300 }, (_, index) => ({
+    class: "A",
+    id: "id-" + index,
+    properties: { text: "line\nbreak, \"quoted\" ü " + "x".repeat((index % 40) * 7), list: index % 4 ? [index, [true, null], {}] : [] },
+  }));
+  it.each([
+    ["no objects", [], 64],
+    ["one object", mixed.slice(0, 1), 64],
+    ["objects of unequal sizes, a few to a step", mixed, 400],
+    ["every object in a step of its own", mixed, 1],
+    ["all in one step", mixed, 1 << 20],
+  ])("prints %s as the whole list is printed", (_name, objects, stepChars) => {
+    for (const objectsForm of [false, true]) {
+      const { value } = run(editorTextSteps(objects, objectsForm, stepChars));
+      expect(value).toBe(JSON.stringify(objectsForm ? { objects } : objects, null, 2));
+    }
+  });
+
+  it("gives the page a turn between slices of about the step's size", () => {
+    expect(run(editorTextSteps(mixed, false, 1 << 20)).turns).toBe(0);
+    const { turns } = run(editorTextSteps(mixed, false, 400));
+    const length = JSON.stringify(mixed, null, 2).length;
+    expect(turns).toBeGreaterThan(length / 400 / 2);
+    expect(turns).toBeLessThan((length / 400) * 2);
   });
 });

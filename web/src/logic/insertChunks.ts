@@ -4,6 +4,7 @@
 import type { JsonValue } from "../types";
 import { isPresent } from "./insertPayload";
 import { prettyJson } from "./prettyJson";
+import { STEP_CHARS, type Steps } from "./insertSteps";
 
 export const BATCH_SIZES: readonly number[] = [50, 100, 200, 500];
 
@@ -13,13 +14,25 @@ export function chunksOf<T>(list: readonly T[], size: number): T[][] {
   return chunks;
 }
 
+const HEX = Array.from({ length: 256 }, (_, byte) => byte.toString(16).padStart(2, "0"));
+// Random bytes are drawn for many ids at once: one call of getRandomValues per id costs more than the
+// rest of the id.
+const POOL_IDS = 1024;
+let pool = new Uint8Array(0);
+let pooled = 0;
+
 // A random (version 4) UUID. crypto.randomUUID exists only in secure contexts; getRandomValues everywhere.
 export function randomUuid(): string {
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  if (pooled === pool.length) {
+    pool = crypto.getRandomValues(new Uint8Array(16 * POOL_IDS));
+    pooled = 0;
+  }
+  const bytes = pool.subarray(pooled, (pooled += 16));
   bytes[6] = (bytes[6] & 0x0f) | 0x40;
   bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  const hex = Array.from(bytes, (byte) => byte.toString(16).padStart(2, "0")).join("");
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+  let uuid = "";
+  for (let index = 0; index < 16; index++) uuid += (index === 4 || index === 6 || index === 8 || index === 10 ? "-" : "") + HEX[bytes[index]];
+  return uuid;
 }
 
 export interface IdentifiedObjects {
@@ -39,8 +52,55 @@ export function withIds(objects: readonly JsonValue[], newId: () => string = ran
   return { objects: identified, added };
 }
 
+// Objects given an id in one step.
+export const IDS_PER_STEP = 10_000;
+
+export function* idSteps(objects: readonly JsonValue[], newId: () => string = randomUuid, perStep = IDS_PER_STEP): Steps<IdentifiedObjects> {
+  const identified: JsonValue[] = [];
+  let added = 0;
+  for (let from = 0; from < objects.length; from += perStep) {
+    if (from > 0) yield;
+    const part = withIds(objects.slice(from, from + perStep), newId);
+    for (const object of part.objects) identified.push(object);
+    added += part.added;
+  }
+  return { objects: identified, added };
+}
+
+// Objects written first, before their size is known.
+const FIRST_WRITTEN = 100;
+
 // The editor text that sends exactly these objects again: {"objects": [...]} when the editor held that
 // form (its elements go out as they are), else the list (every element of it is already complete).
-export function editorTextOf(objects: readonly JsonValue[], objectsForm: boolean): string {
-  return prettyJson(objectsForm ? { objects } : objects);
+// Pretty printed as a whole would print it, in slices of about STEP_CHARS: each slice is printed in the
+// same frame, which is then cut off, and the slices are joined as the whole list joins its elements.
+export function* editorTextSteps(objects: readonly JsonValue[], objectsForm: boolean, stepChars: number = STEP_CHARS): Steps<string> {
+  const framed = (list: readonly JsonValue[]) => prettyJson(objectsForm ? { objects: list } : list);
+  if (objects.length === 0) return framed(objects);
+  const sample = framed([0]);
+  const head = sample.slice(0, sample.lastIndexOf("0"));
+  const tail = sample.slice(head.length + 1);
+  const pieces: string[] = [];
+  let count = FIRST_WRITTEN;
+  let sinceTurn = 0;
+  for (let from = 0; from < objects.length; ) {
+    const slice = objects.slice(from, from + count);
+    const printed = framed(slice);
+    pieces.push(printed.slice(head.length, printed.length - tail.length));
+    from += slice.length;
+    sinceTurn += printed.length;
+    count = Math.max(1, Math.floor((stepChars * slice.length) / printed.length));
+    if (sinceTurn >= stepChars / 2) {
+      yield;
+      sinceTurn = 0;
+    }
+  }
+  // One join, so the text comes out in one piece (a text of joined parts is copied into one by whatever
+  // reads it first, which would be the editor's redraw).
+  pieces[0] = head + pieces[0];
+  pieces[pieces.length - 1] += tail;
+  const text = pieces.join(",\n" + head.slice(head.lastIndexOf("\n") + 1));
+  // The editor's redraw with the text comes in a turn of its own.
+  if (text.length >= stepChars) yield;
+  return text;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cancelledText, failureLines, newReport, progressText, recordAnswer, recordChunkFailure, NO_MESSAGE } from "./insertReport";
+import { cancelledText, count, failureLines, newReport, progressText, recordAnswer, recordChunkFailure, NO_MESSAGE } from "./insertReport";
 
 const objects = (from: number, count: number) => Array.from({ length: count }, (_, index) => ({ id: "o" + (from + index) }));
 
@@ -43,7 +43,13 @@ describe("the report of a chunked run", () => {
   it.each([
     [{ done: 4200, total: 50000 }, "4,200 of 50,000 objects", "Cancelled after 4,200 of 50,000 objects."],
     [{ done: 0, total: 101 }, "0 of 101 objects", "Cancelled after 0 of 101 objects."],
+    [{ done: 999, total: 1000 }, "999 of 1,000 objects", "Cancelled after 999 of 1,000 objects."],
+    [{ done: 100000, total: 1234567 }, "100,000 of 1,234,567 objects", "Cancelled after 100,000 of 1,234,567 objects."],
   ])("words the progress %j", (progress, running, cancelled) => {
     expect([progressText(progress), cancelledText(progress)]).toStrictEqual([running, cancelled]);
+  });
+
+  it.each([0, 7, 12, 999, 1000, 65536, 100000, 1234567, 1e9])("groups the digits of %i as en-US does", (value) => {
+    expect(count(value)).toBe(value.toLocaleString("en-US"));
   });
 });

@@ -71,7 +71,11 @@ export function recordChunkFailure(report: InsertReport, start: number, objects:
   report.done += objects.length;
 }
 
-const count = (value: number) => value.toLocaleString("en-US");
+// A count with its thousands grouped, "50,000" (toLocaleString takes milliseconds the first time,
+// which a progress drawn a thousand times does not need).
+export function count(value: number): string {
+  return String(value).replace(/\B(?=(\d{3})+$)/g, ",");
+}
 
 export function progressText({ done, total }: InsertProgress): string {
   return count(done) + " of " + count(total) + " objects";

@@ -1,5 +1,9 @@
 // The object cards of the Objects tab: which object a card acts on, how it is labelled, and bringing
 // the local list in line after a write (the addresses are in requestScope.ts).
+//
+// The list holds records of two shapes: a listed object (REST) carries `id`, `class` and
+// `properties`; a GraphQL search result is its selected properties themselves, with the id under
+// `_additional` and no class (its class is the searched one, kept beside the list).
 import type { JsonObject, JsonValue, ObjectRecord } from "../types";
 import { prettyJson } from "./prettyJson";
 
@@ -7,36 +11,58 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-// A card acts on its object's own id; search results carry none. An empty id names nothing either.
+// A property can never be named `id` or `_additional`, so a record without a top-level id that
+// carries `_additional` is a GraphQL result.
+function isGraphqlResult(object: Record<string, unknown>): boolean {
+  return object.id === undefined && isRecord(object._additional);
+}
+
+// The id a card acts on: the object's own, or a GraphQL result's `_additional.id`. An empty id names nothing.
 export function cardIdOf(object: unknown): string | null {
-  const id = isRecord(object) ? object.id : undefined;
+  if (!isRecord(object)) return null;
+  const id = isGraphqlResult(object) ? (object._additional as Record<string, unknown>).id : object.id;
   return typeof id === "string" && id !== "" ? id : null;
 }
 
-// The object's own class wins over the class chosen in the rail, which may have changed since listing.
-export function cardClassOf(object: unknown, currentClassName: string | undefined): string | null {
+// The object's own class wins over the class the list came from (the searched class for GraphQL
+// results, which carry none); the rail's choice may have changed since either way.
+export function cardClassOf(object: unknown, listClassName: string | undefined): string | null {
   const own = isRecord(object) ? object.class : undefined;
   if (typeof own === "string" && own !== "") return own;
-  return currentClassName ? currentClassName : null;
+  return listClassName ? listClassName : null;
 }
 
-// "0a2f7b5c…" for a listed object, "#3" for the third search result.
+// "0a2f7b5c…" for an object with an id, "#3" for the third entry without one.
 export function idLabel(id: string | null, position: number): string {
   return id === null ? "#" + position : id.slice(0, 8) + "…";
 }
 
-function propertiesOf(object: unknown): JsonObject {
-  const properties = isRecord(object) ? object.properties : undefined;
-  return isRecord(properties) ? (properties as JsonObject) : {};
+// The properties a record shows: a listed object's `properties`, a GraphQL result's members but
+// `_additional`; an empty record when there are none.
+export function recordProperties(object: unknown): JsonObject {
+  if (!isRecord(object)) return {};
+  if (isGraphqlResult(object)) {
+    const { _additional, ...properties } = object;
+    return properties as JsonObject;
+  }
+  return isRecord(object.properties) ? (object.properties as JsonObject) : {};
 }
 
 // The editor's starting text: the object's properties, or an empty record.
 export function editPayloadFor(object: unknown): string {
-  return prettyJson(propertiesOf(object));
+  return prettyJson(recordProperties(object));
 }
 
-// After a successful update: each object with this id gets the new properties laid over its old ones,
-// one level deep (a member's value is replaced whole; members not sent stay). Only a record has
+// One object after a successful update of its properties: the new ones laid over the old, one level
+// deep (a member's value is replaced whole; members not sent stay). A GraphQL result keeps its
+// `_additional`, which no property can replace.
+function withProperties(object: ObjectRecord, additions: JsonObject): ObjectRecord {
+  return isGraphqlResult(object)
+    ? { ...object, ...additions, _additional: object._additional }
+    : { ...object, properties: { ...recordProperties(object), ...additions } };
+}
+
+// After a successful update: each object with this id gets the new properties. Only a record has
 // members to lay over; any other value the database took leaves the local copy as it was.
 export function mergeObjectProperties(
   objects: readonly ObjectRecord[],
@@ -44,9 +70,7 @@ export function mergeObjectProperties(
   newProperties: JsonValue,
 ): ObjectRecord[] {
   const additions = isRecord(newProperties) ? (newProperties as JsonObject) : {};
-  return objects.map((object) =>
-    cardIdOf(object) === id ? { ...object, properties: { ...propertiesOf(object), ...additions } } : object,
-  );
+  return objects.map((object) => (cardIdOf(object) === id ? withProperties(object, additions) : object));
 }
 
 // After a successful delete: the list without the objects of this id, the others in their order.

@@ -156,7 +156,7 @@ export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
         progress={props.progress}
         report={props.report}
         onCancel={actions.cancelInsert}
-        onRetryFailed={actions.retryFailedObjects}
+        onRetryFailed={() => void actions.retryFailedObjects()}
       />
     </div>
   );

@@ -1,5 +1,5 @@
 // One object of the Objects tab: its id label, its JSON, and the edit and delete actions in their
-// three states (rest, edit, confirm).
+// three states (rest, edit, confirm); a row of the objects table takes the same actions and editor.
 import { useMemo } from "preact/hooks";
 import type { ObjectRecord } from "../types";
 import type { Setter, WorkbenchState } from "../view";
@@ -10,7 +10,8 @@ import { ErrorMessage } from "./ErrorMessage";
 // What every card of the list shares: the editing state and the actions on objects.
 export interface ObjectCardContext
   extends Pick<WorkbenchState, "editingObjectId" | "editPayload" | "savingEdit" | "editError" | "pendingDeleteId" | "deleting"> {
-  currentClassName: string | undefined;
+  // The class the list came from (logic/objectCards.ts cardClassOf).
+  listClassName: string | undefined;
   setEditPayload: Setter<string>;
   startEdit(object: ObjectRecord, id: string): void;
   cancelEdit(): void;
@@ -45,13 +46,14 @@ function ActionButtons({ buttons }: { buttons: [ButtonSpec, ButtonSpec] }) {
   );
 }
 
-export function ObjectCard({ object, position, context }: ObjectCardProps) {
-  // Typing anywhere redraws every card; the JSON of an unchanged object is written once.
-  const json = useMemo(() => prettyJson(object), [object]);
+export type CardState = "rest" | "edit" | "confirm";
+
+// What a card (or a table row) of one object acts on, which state it is in, and its two buttons.
+export function objectActionsOf(object: ObjectRecord, context: ObjectCardContext) {
   const id = cardIdOf(object);
-  const cls = cardClassOf(object, context.currentClassName);
-  // A card without an id is never the one being edited or deleted; edit wins over confirm.
-  const state =
+  const cls = cardClassOf(object, context.listClassName);
+  // An entry without an id is never the one being edited or deleted; edit wins over confirm.
+  const state: CardState =
     id === null ? "rest" : id === context.editingObjectId ? "edit" : id === context.pendingDeleteId ? "confirm" : "rest";
   const cancel = (onClick: () => void): ButtonSpec => ({ label: "Cancel", class: "obj-btn secondary", onClick });
 
@@ -82,28 +84,37 @@ export function ObjectCard({ object, position, context }: ObjectCardProps) {
       cancel(context.cancelDelete),
     ];
   }
+  return { id, state, actions: <ActionButtons buttons={buttons} /> };
+}
 
+// The editor of the object being edited, with the message of a failed save above it.
+export function ObjectEditBody({ context }: { context: ObjectCardContext }) {
+  return (
+    <div class="object-edit-body">
+      <ErrorMessage text={context.editError} />
+      <textarea
+        class="object-edit-textarea"
+        value={context.editPayload}
+        spellcheck={false}
+        onInput={(event) => context.setEditPayload(event.currentTarget.value)}
+      />
+    </div>
+  );
+}
+
+export function ObjectCard({ object, position, context }: ObjectCardProps) {
+  // Typing anywhere redraws every card; the JSON of an unchanged object is written once.
+  const json = useMemo(() => prettyJson(object), [object]);
+  const { id, state, actions } = objectActionsOf(object, context);
   return (
     <article class="object-card">
       <div class="object-card-header">
         <span class="object-id" title={id ?? undefined}>
           {idLabel(id, position)}
         </span>
-        <ActionButtons buttons={buttons} />
+        {actions}
       </div>
-      {state === "edit" ? (
-        <div class="object-edit-body">
-          <ErrorMessage text={context.editError} />
-          <textarea
-            class="object-edit-textarea"
-            value={context.editPayload}
-            spellcheck={false}
-            onInput={(event) => context.setEditPayload(event.currentTarget.value)}
-          />
-        </div>
-      ) : (
-        <pre class="object-pre">{json}</pre>
-      )}
+      {state === "edit" ? <ObjectEditBody context={context} /> : <pre class="object-pre">{json}</pre>}
     </article>
   );
 }

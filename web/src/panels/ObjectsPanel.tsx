@@ -1,14 +1,16 @@
 // The Objects tab: the search mode chips, the query field, Limit and Certainty, Search and Clear,
-// the error line and the object cards. Its actions live in actions/objects.ts.
+// the error line and the objects, as cards or as a table. Its actions live in actions/objects.ts.
 import type { JSX } from "preact";
-import type { SearchMode } from "../types";
+import type { ClassRecord, ObjectsView, SearchMode } from "../types";
 import type { Setter, WorkbenchState, WorkbenchView } from "../view";
-import { className, hasVectorizer, searchTargetsOf } from "../logic/schema";
+import { hasVectorizer, searchTargetsOf } from "../logic/schema";
 import { hasNoTenants } from "../logic/tenants";
 import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
 import { objectCountText, pageRangeText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
+import { ObjectsTable } from "./objects/ObjectsTable";
+import { ViewToggle } from "./objects/ViewToggle";
 import { ErrorMessage } from "./ErrorMessage";
 import { ExportControl, exportControlProps, type ExportControlProps } from "./objects/ExportDialog";
 import { FilterBar, filterBarProps, type FilterBarProps } from "./objects/FilterBar";
@@ -26,6 +28,7 @@ export interface ObjectsPanelProps
     | "pageCursors"
     | "pageHasNext"
     | "objectCount"
+    | "objectsView"
   > {
   classHasVectorizer: boolean;
   // A multi-tenant class that has no tenants: nothing to list.
@@ -37,6 +40,8 @@ export interface ObjectsPanelProps
   nextPage(): void;
   previousPage(): void;
   cards: ObjectCardContext;
+  classes: readonly ClassRecord[];
+  setObjectsView: Setter<ObjectsView>;
   chooseResultLimit(limit: number): void;
   setSearchMode: Setter<SearchMode>;
   setSearchText: Setter<string>;
@@ -60,6 +65,9 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     pageCursors: view.pageCursors,
     pageHasNext: view.pageHasNext,
     objectCount: view.objectCount,
+    objectsView: view.objectsView,
+    setObjectsView: set.setObjectsView,
+    classes: view.classes,
     classHasVectorizer: hasVectorizer(view.currentClass),
     noTenants: hasNoTenants(view),
     targets: searchTargetsOf(view.currentClass),
@@ -68,7 +76,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     nextPage: () => void actions.nextPage(),
     previousPage: () => void actions.previousPage(),
     cards: {
-      currentClassName: view.currentClass ? className(view.currentClass) : undefined,
+      listClassName: view.objectsClass || undefined,
       editingObjectId: view.editingObjectId,
       editPayload: view.editPayload,
       savingEdit: view.savingEdit,
@@ -213,16 +221,21 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
       </div>
       <ErrorMessage text={props.objectsError} />
       {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
-      <div class="json-list">
-        {objects.map((object, index) => (
-          <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
-        ))}
-        {objects.length === 0 && !objectsLoading && (
-          <p class="empty-state">
-            {searchMode === "browse" ? "Click Search to browse objects." : "Enter a query and click Search."}
-          </p>
-        )}
-      </div>
+      <ViewToggle view={props.objectsView} choose={props.setObjectsView} />
+      {props.objectsView === "table" && objects.length > 0 ? (
+        <ObjectsTable objects={objects} classes={props.classes} context={props.cards} />
+      ) : (
+        <div class="json-list">
+          {objects.map((object, index) => (
+            <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
+          ))}
+          {objects.length === 0 && !objectsLoading && (
+            <p class="empty-state">
+              {searchMode === "browse" ? "Click Search to browse objects." : "Enter a query and click Search."}
+            </p>
+          )}
+        </div>
+      )}
       {props.pageCursors.length > 0 && (
         <div class="pager">
           <button

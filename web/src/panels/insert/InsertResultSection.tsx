@@ -1,7 +1,7 @@
 // The Result side of the Insert tab: the progress of a batch sent in chunks while it runs, then the last
 // submission's error, or its tally and messages, and for a chunked run the objects that failed.
 import type { InsertResult } from "../../types";
-import { cancelledText, failureLines, progressText, type InsertProgress, type InsertReport } from "../../logic/insertReport";
+import { cancelledText, count, failureLines, progressText, type InsertProgress, type InsertReport } from "../../logic/insertReport";
 import { SummaryCard } from "../OverviewPanel";
 import { ErrorMessage } from "../ErrorMessage";
 
@@ -58,7 +58,7 @@ function Failures({ report, onRetryFailed }: { report: InsertReport; onRetryFail
         {shown.map((line) => (
           <li key={line}>{line}</li>
         ))}
-        {more > 0 && <li class="more">and {more.toLocaleString("en-US")} more</li>}
+        {more > 0 && <li class="more">and {count(more)} more</li>}
       </ul>
       <button type="button" class="secondary insert-retry-failed" onClick={onRetryFailed}>
         Retry failed objects

@@ -1,0 +1,87 @@
+// Export from the real window against the Weaviate double: the page's file goes to the native save
+// dialog, which the test answers (support/saveDialog.ts), and the file on disk holds the double's
+// objects, one by one, as its listing gives them.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { existsSync, readFileSync } from "node:fs";
+import path from "node:path";
+import { startWeaviateDouble } from "../weaviate-double/src/index";
+import { startDesktop, type Desktop } from "./support/desktop";
+import { eventually, freshHome } from "./support/home";
+import { elementWithText, typeText } from "./support/pageDriving";
+import { scriptedSaveDialog } from "./support/saveDialog";
+
+const OBJECTS = 2_500;
+const CLASS = "Generated1";
+
+type RunningDouble = Awaited<ReturnType<typeof startWeaviateDouble>>;
+type Format = "JSON array" | "JSON Lines";
+
+function today(): string {
+  const now = new Date();
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${now.getFullYear()}-${two(now.getMonth() + 1)}-${two(now.getDate())}`;
+}
+
+describe("exporting from the desktop window", () => {
+  const { home, env, left, remove } = freshHome();
+  const dialog = scriptedSaveDialog();
+  let double: RunningDouble;
+  let desktop: Desktop;
+
+  beforeAll(async () => {
+    double = await startWeaviateDouble({ port: 0, generate: { classes: 1, objects: OBJECTS } });
+    desktop = await startDesktop({ env: { ...env, ...dialog.env } });
+    const { session } = desktop;
+    await typeText(session, await session.find("#endpoint"), double.url);
+    await session.click(await session.find("form.connection-panel button[type=submit]"));
+    await session.waitFor("return document.querySelectorAll('.class-tree button').length === 1");
+    await session.click(await elementWithText(session, ".tabs button", "objects"));
+    await session.waitFor(
+      `return document.querySelectorAll('.json-list > .object-card').length === 10 && document.querySelector('.object-count')?.textContent === '2,500 objects'`,
+    );
+  });
+  afterAll(async () => {
+    await desktop?.close();
+    await double?.close();
+    remove();
+    dialog.remove();
+  });
+
+  // The double's own listing of the class, in id order as the cursor reads it.
+  async function stored(vectors: boolean): Promise<unknown[]> {
+    const url = `${double.url}/v1/objects?class=${CLASS}&limit=${OBJECTS}${vectors ? "&include=vector" : ""}`;
+    const body = (await (await fetch(url, { signal: AbortSignal.timeout(20_000) })).json()) as { objects: unknown[] };
+    return body.objects;
+  }
+
+  const cases: [Format, string, boolean, string, number][] = [
+    ["JSON Lines", `All objects of ${CLASS}`, true, "jsonl", OBJECTS],
+    ["JSON array", "Objects on this page", false, "json", 10],
+  ];
+  it.each(cases)("as %s, %s (vectors: %s), saved where the dialog answers", async (format, scope, vectors, ext, count) => {
+    const { session } = desktop;
+    const chosen = path.join(home, `chosen.${ext}`);
+    dialog.answer(chosen);
+    const asked = dialog.asked().length;
+    const before = left();
+
+    await session.click(await session.find("button.export-btn"));
+    await session.click(await elementWithText(session, ".export-dialog .export-option", format));
+    await session.click(await elementWithText(session, ".export-dialog .export-option", scope));
+    if ((await session.execute("return document.querySelector('.export-vectors input').checked")) !== vectors) {
+      await session.click(await session.find(".export-vectors input"));
+    }
+    await session.click(await session.find(".export-dialog button.export-run"));
+
+    expect((await dialog.next(asked)).name).toBe(`${CLASS}-${today()}.${ext}`);
+    // The file takes its name only once it is complete.
+    expect(await eventually(() => existsSync(chosen), 600)).toBe(true);
+    await session.waitFor("return !document.querySelector('.export-dialog')");
+    const text = readFileSync(chosen, "utf8");
+    const records = format === "JSON array" ? (JSON.parse(text) as unknown[]) : text.trimEnd().split("\n").map((line) => JSON.parse(line) as unknown);
+    expect(records).toHaveLength(count);
+    expect(records).toEqual((await stored(vectors)).slice(0, count));
+    expect(left(before)).toEqual([chosen]);
+    expect(dialog.failed()).toEqual([]);
+  });
+});

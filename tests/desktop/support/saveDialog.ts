@@ -1,0 +1,38 @@
+// The test build's save dialog, answered by the test: KORVANE_TEST_SAVE_DIALOG names a folder whose
+// "answer" holds the chosen path (empty: Cancel); the program appends each dialog's settings to
+// "asked" there and each notice of a failed save to "failed".
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { eventually } from "./home";
+
+export interface Asked {
+  name: string;
+  folder: string;
+  save: boolean;
+  confirmsOverwrite: boolean;
+  accept: string;
+  modal: boolean;
+  parent: string;
+}
+
+const linesOf = (file: string) => (existsSync(file) ? readFileSync(file, "utf8").split("\n").filter(Boolean) : []);
+
+export function scriptedSaveDialog() {
+  const folder = mkdtempSync(path.join(tmpdir(), "korvane-save-dialog-"));
+  const asked = (): Asked[] => linesOf(path.join(folder, "asked")).map((line) => JSON.parse(line) as Asked);
+  return {
+    /** The program's environment entry that hands its save dialogs to the test. */
+    env: { KORVANE_TEST_SAVE_DIALOG: folder },
+    /** What the next dialogs answer: the chosen path, or "" for Cancel. */
+    answer: (chosen: string) => writeFileSync(path.join(folder, "answer"), chosen),
+    asked,
+    failed: () => linesOf(path.join(folder, "failed")),
+    /** The dialog after the first `count`, once it has been asked. */
+    async next(count: number): Promise<Asked> {
+      if (!(await eventually(() => asked().length > count))) throw new Error(`no save dialog after ${count}`);
+      return asked()[count];
+    },
+    remove: () => rmSync(folder, { recursive: true, force: true }),
+  };
+}
