@@ -36,6 +36,8 @@ class SaveDownloads::Save {
   // Ends in a call to WebKit that may end this object: nothing may follow it.
   void answered(SaveAnswer answer);
   void remove_partial();
+  // Why WebKit could not write the file, in the user's words where they can be found.
+  std::string write_failure(const GError* error) const;
   void tell_failure(std::string_view reason) const;
 
   SaveDownloads& owner_;
@@ -165,7 +167,24 @@ void SaveDownloads::Save::on_failed(WebKitDownload*, GError* error, gpointer sel
   auto* save = static_cast<Save*>(self);
   save->failed_ = true;
   save->remove_partial();
-  if (!save->cancelled_) save->tell_failure(error->message);
+  if (!save->cancelled_) save->tell_failure(save->write_failure(error));
+}
+
+std::string SaveDownloads::Save::write_failure(const GError* error) const {
+  // A write that stops part-way (a full disk) reaches WebKit's signal as a cancelled load.
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+    return error->message;
+  }
+  WebKitURIResponse* response = webkit_download_get_response(download_.get());
+  const guint64 size = response == nullptr ? 0 : webkit_uri_response_get_content_length(response);
+  GObjectPtr<GFile> folder = adopt(g_file_new_for_path(folder_of(path_).c_str()));
+  GObjectPtr<GFileInfo> info = adopt(g_file_query_filesystem_info(
+      folder.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE, nullptr, nullptr));
+  if (info &&
+      size > g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE)) {
+    return "there is not enough free space on the disk";
+  }
+  return std::string("the file could not be written (") + error->message + ")";
 }
 
 void SaveDownloads::Save::on_finished(WebKitDownload*, gpointer self) {
