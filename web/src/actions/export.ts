@@ -112,10 +112,10 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     }
   }
 
-  // The class the shown objects belong to: the cards keep the class they were listed from.
-  function shownClass(objects: readonly ObjectRecord[], current: ClassRecord): ClassRecord {
-    const own = objects[0]?.class;
-    return ctx.get().classes.find((cls) => className(cls) === own) ?? current;
+  // The class the shown objects came from: the cards keep it when another class is chosen in the rail.
+  function shownClass(current: ClassRecord): ClassRecord {
+    const { classes, objectsClass } = ctx.get();
+    return classes.find((cls) => className(cls) === objectsClass) ?? current;
   }
 
   async function runExport(): Promise<void> {
@@ -127,7 +127,7 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     run = current;
     const onPage = choices.scope === "page";
     const objects = view.objects;
-    const cls = onPage ? shownClass(objects, view.currentClass) : view.currentClass;
+    const cls = onPage ? shownClass(view.currentClass) : view.currentClass;
     const name = className(cls);
     const plan: ExportPlan = { cls, scope: onPage ? scopeForClass(view, name) : scope, vectors: choices.vectors };
     set.setExportError("");
