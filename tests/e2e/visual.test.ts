@@ -331,6 +331,10 @@ describe("narrow windows", () => {
       [reset, "min-height", "42px"],
       [mode, "min-height", "42px"],
       [mode, "border-top-left-radius", "10px"],
+      // The Batch size select looks as the Mode select does.
+      [".insert-toolbar .batch-size", "min-height", "42px"],
+      [".insert-toolbar .batch-size", "border-top-left-radius", "10px"],
+      [".insert-toolbar .batch-size", "background-color", "#ffffff"],
       [".file-input", "border-top-style", "dashed"],
       [".file-input", "cursor", "pointer"],
       [".file-input input", "display", "none"],
