@@ -3,6 +3,7 @@ import type { CDPSession, Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
+import { openConnectedWorkbench } from "../support/workbench";
 
 const OBJECTS = 100_000;
 const PAGES = 50;
@@ -61,13 +62,8 @@ async function main(): Promise<void> {
   const server = await startStaticServer();
   const browser = await launchChromium();
   try {
-    const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-    const page = await context.newPage();
+    const { context, page } = await openConnectedWorkbench(browser, server.pageUrl, double.url);
     const cdp = await context.newCDPSession(page);
-    await page.goto(server.pageUrl);
-    await page.locator("main.compass-shell").waitFor();
-    await page.fill("#endpoint", double.url);
-    await page.click("form.connection-panel button[type=submit]");
     await page.locator(".tabs button", { hasText: /^objects$/ }).click();
     await page.locator(".page-range", { hasText: `Objects 1–${LIMIT}` }).waitFor();
     await page.locator(".object-count").waitFor();

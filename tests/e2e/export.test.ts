@@ -127,6 +127,27 @@ describe("exporting the whole class", () => {
   });
 });
 
+describe("the dialog", () => {
+  it("offers the page only while objects are shown, and closes with Cancel or Escape without a request", async () => {
+    const page = await openObjectsTab(rig, CLASS);
+    await rig.double.clearRequests();
+    await page.click("button.export-btn");
+    expect(await dialog(page).locator(".export-option input:checked").evaluateAll((inputs) => inputs.map((input) => input.parentElement!.textContent))).toEqual([
+      "JSON array",
+      "Objects on this page",
+    ]);
+    await page.keyboard.press("Escape");
+    await dialog(page).waitFor({ state: "detached" });
+    await page.click("button.search-clear-btn");
+    await page.click("button.export-btn");
+    expect(await dialog(page).locator(".export-option", { hasText: "Objects on this page" }).locator("input").isDisabled()).toBe(true);
+    expect(await dialog(page).locator(".export-option", { hasText: `All objects of ${CLASS}` }).locator("input").isChecked()).toBe(true);
+    await dialog(page).locator("button.export-cancel").click();
+    await dialog(page).waitFor({ state: "detached" });
+    expect(await rig.double.requests()).toEqual([]);
+  });
+});
+
 describe("exporting the page", () => {
   it.each(FORMATS)("as %s (.%s) holds the objects shown; with vectors (%s) each is read again with them", async (format, _, vectors) => {
     const page = await openObjectsTab(rig, CLASS);

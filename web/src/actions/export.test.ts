@@ -178,6 +178,54 @@ describe("runExport of all objects", () => {
   });
 });
 
+describe("runExport of all objects with filters", () => {
+  const N3 = [{ key: 1, property: "n", operator: "GreaterThan" as const, value: "3" }];
+  const hits = (from: number, length: number) =>
+    jsonResponse({
+      data: {
+        Get: {
+          Article: Array.from({ length }, (_, i) => ({
+            title: "t" + (from + i),
+            n: from + i,
+            _additional: { id: idOf(from + i), creationTimeUnix: "1700000000000", lastUpdateTimeUnix: "1700000000000" },
+          })),
+        },
+      },
+    });
+
+  it("counts and pages the filtered objects through Get with offsets, as REST records", async () => {
+    const w = bench({ filterRows: N3 }, [count(150), hits(4, 100), hits(104, 50)]);
+    w.actions.chooseExport({ scope: "all", format: "jsonl" });
+    await w.actions.runExport();
+    const queries = w.requests.map((request) => (JSON.parse(request.body!) as { query: string }).query);
+    expect(queries).toEqual([
+      '{ Aggregate { Article(where: {path: ["n"], operator: GreaterThan, valueInt: 3}) { meta { count } } } }',
+      '{ Get { Article(limit: 100, offset: 0, where: {path: ["n"], operator: GreaterThan, valueInt: 3}) { title n _additional { id creationTimeUnix lastUpdateTimeUnix } } } }',
+      '{ Get { Article(limit: 100, offset: 100, where: {path: ["n"], operator: GreaterThan, valueInt: 3}) { title n _additional { id creationTimeUnix lastUpdateTimeUnix } } } }',
+    ]);
+    const lines = (await saved[0].file.text()).trimEnd().split("\n").map((line) => JSON.parse(line) as unknown);
+    expect(lines).toHaveLength(150);
+    expect(lines[0]).toEqual({ class: "Article", creationTimeUnix: 1700000000000, id: idOf(4), lastUpdateTimeUnix: 1700000000000, properties: { title: "t4", n: 4 } });
+  });
+
+  it("ends with the GraphQL errors of a page, saving nothing", async () => {
+    const w = bench({ filterRows: N3 }, [count(150), jsonResponse({ errors: [{ message: "query maximum results exceeded" }] })]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(saved).toEqual([]);
+    expect(w.state.exportError).toBe('Export failed: [{"message":"query maximum results exceeded"}]');
+  });
+
+  it("with an invalid filter value says why and never exports the whole class", async () => {
+    const w = bench({ filterRows: [{ ...N3[0], value: "three" }] }, []);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(w.requests).toEqual([]);
+    expect(saved).toEqual([]);
+    expect(w.state.exportError).toMatch(/^Export failed: Filter value for n is not a valid int/);
+  });
+});
+
 describe("runExport of the page", () => {
   it("saves the shown objects as they are, without a request", async () => {
     const w = bench({ objects: [record(1), record(2)] }, []);
@@ -189,7 +237,7 @@ describe("runExport of the page", () => {
 
   it("names and shapes the file after the class the cards were listed from", async () => {
     const note = { class: "Note", id: idOf(7), properties: { body: "b" } };
-    const w = bench({ objects: [note] }, []);
+    const w = bench({ objects: [note], objectsClass: "Note" }, []);
     w.actions.chooseExport({ format: "csv" });
     await w.actions.runExport();
     expect(saved[0].name).toMatch(/^Note-/);

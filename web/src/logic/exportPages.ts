@@ -9,6 +9,7 @@ import type { ClassRecord, PropertyRecord } from "../types";
 import type { ExportFormat, ExportRecord } from "./exportFormat";
 import { graphqlScopeArguments, objectListUrl, objectUrl, type RequestScope } from "./requestScope";
 import { className, namedVectorsOf, propertiesOf } from "./schema";
+import { count } from "./insertReport";
 
 export const EXPORT_PAGE_SIZE = 100;
 
@@ -28,15 +29,13 @@ export interface ExportProgress {
   cancelling: boolean;
 }
 
-const grouped = (n: number) => n.toLocaleString("en-US");
-
 // "12,300 of 50,000 objects"; without a total "12,300 objects". A count taken before objects were
 // added is never shown below what was read.
 export function exportProgressText(progress: ExportProgress): string {
   const { done, total } = progress;
-  if (total === null) return grouped(done) + (done === 1 ? " object" : " objects");
+  if (total === null) return count(done) + (done === 1 ? " object" : " objects");
   const of = Math.max(total, done);
-  return grouped(done) + " of " + grouped(of) + (of === 1 ? " object" : " objects");
+  return count(done) + " of " + count(of) + (of === 1 ? " object" : " objects");
 }
 
 // A page of the cursor walk. The first page names the cursor's start with an empty `after`.

@@ -1,6 +1,7 @@
 // The Objects tab's export: the "Export…" button of the controls row and its dialog (format, scope,
 // vectors, progress with Cancel). Its actions live in actions/export.ts.
 import type { JSX } from "preact";
+import { useEffect, useRef } from "preact/hooks";
 import type { WorkbenchState, WorkbenchView } from "../../view";
 import { className } from "../../logic/schema";
 import { EXPORT_FORMATS } from "../../logic/exportFormat";
@@ -66,9 +67,20 @@ function ExportDialog(props: ExportControlProps & { choices: ExportChoices }) {
   const onKey = (event: JSX.TargetedKeyboardEvent<HTMLDivElement>) => {
     if (event.key === "Escape" && !running) props.closeExport();
   };
+  // The keyboard moves into the dialog when it opens.
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => box.current?.focus(), []);
   return (
     <div class="export-backdrop">
-      <div class="export-dialog" role="dialog" aria-modal="true" aria-labelledby="export-title" onKeyDown={onKey}>
+      <div
+        ref={box}
+        class="export-dialog"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="export-title"
+        tabIndex={-1}
+        onKeyDown={onKey}
+      >
         <h2 id="export-title">Export objects</h2>
         <fieldset class="export-group" disabled={running}>
           <legend>Format</legend>

@@ -1,0 +1,115 @@
+// Measures, inside the page, what the Objects tab's export of a whole class costs over reading the same
+// pages with a bare fetch loop, and how much of the page's heap it takes on the way.
+import type { CDPSession, Page } from "playwright-core";
+import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
+import { launchChromium } from "../../tests/e2e/support/browser";
+import { startStaticServer } from "../../tests/e2e/support/staticServer";
+import { openConnectedWorkbench } from "../support/workbench";
+
+const OBJECTS = 100_000;
+const PAGE = 100;
+const FORMATS = ["JSON Lines", "CSV"] as const;
+
+// One export: from the press of Export until the page hands the file over (its download link is
+// clicked). The download itself is held back; the file's size is read from its address.
+async function pageExport(page: Page): Promise<{ ms: number; bytes: number }> {
+  // No named functions in here: the script runner would wrap them in a helper the page lacks.
+  return page.evaluate(async () => {
+    const handed = new Promise<{ at: number; href: string }>((resolve) => {
+      const stop = new AbortController();
+      document.addEventListener(
+        "click",
+        (event) => {
+          const link = event.target as HTMLAnchorElement;
+          if (link.tagName !== "A" || !link.download) return;
+          event.preventDefault();
+          stop.abort();
+          resolve({ at: performance.now(), href: link.href });
+        },
+        { capture: true, signal: stop.signal },
+      );
+    });
+    const start = performance.now();
+    document.querySelector<HTMLButtonElement>(".export-dialog button.export-run")!.click();
+    const { at, href } = await handed;
+    const bytes = (await (await fetch(href)).blob()).size;
+    return { ms: at - start, bytes };
+  });
+}
+
+// The floor: the same cursor pages fetched and read by the page's own fetch, one after another.
+async function plainLoop(page: Page, base: string): Promise<number> {
+  return page.evaluate(
+    async ([listing, size]) => {
+      const start = performance.now();
+      let read = 0;
+      for (let after = ""; ; ) {
+        const body = (await (await fetch(`${listing}&limit=${size}&after=${after}`)).json()) as { objects: { id: string }[] };
+        read += body.objects.length;
+        if (body.objects.length < size) break;
+        after = body.objects[body.objects.length - 1].id;
+      }
+      if (read === 0) throw new Error("the plain loop read nothing");
+      return performance.now() - start;
+    },
+    [base, PAGE] as const,
+  );
+}
+
+// The heap in use, sampled until `running` settles; its peak.
+async function peakHeapWhile(cdp: CDPSession, running: Promise<unknown>): Promise<number> {
+  let done = false;
+  void running.finally(() => (done = true));
+  let peak = 0;
+  while (!done) {
+    const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+    peak = Math.max(peak, usedSize);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  return peak;
+}
+
+async function idleHeap(cdp: CDPSession): Promise<number> {
+  await cdp.send("HeapProfiler.collectGarbage");
+  return (await cdp.send("Runtime.getHeapUsage")).usedSize;
+}
+
+async function main(): Promise<void> {
+  const double = await startWeaviateDouble({ port: 0, generate: { classes: 1, objects: OBJECTS } });
+  const server = await startStaticServer();
+  const browser = await launchChromium();
+  try {
+    const { context, page } = await openConnectedWorkbench(browser, server.pageUrl, double.url);
+    page.setDefaultTimeout(600_000);
+    const cdp = await context.newCDPSession(page);
+    await page.locator(".tabs button", { hasText: /^objects$/ }).click();
+    await page.locator(".object-count").waitFor();
+    const className = (await page.textContent(".header-title"))!;
+    const mib = (bytes: number) => (bytes / 1024 / 1024).toFixed(1) + " MiB";
+    const fmt = (ms: number) => ms.toFixed(0) + " ms";
+    console.log(`export: ${OBJECTS} objects of one class, pages of ${PAGE}, no vectors`);
+
+    for (const format of FORMATS) {
+      await page.click("button.export-btn");
+      await page.locator(".export-dialog .export-option", { hasText: new RegExp(`^${format}$`) }).click();
+      await page.locator(".export-dialog .export-option", { hasText: /^All objects of / }).click();
+      const before = await idleHeap(cdp);
+      const run = pageExport(page);
+      const peak = await peakHeapWhile(cdp, run);
+      const { ms, bytes } = await run;
+      await page.locator(".export-dialog").waitFor({ state: "detached" });
+      const floor = await plainLoop(page, `${double.url}/v1/objects?class=${className}`);
+      console.log(`${format}: file ${mib(bytes)}`);
+      console.log(`  (a) Export -> file handed over: ${fmt(ms)}; plain fetch loop of the same pages: ${fmt(floor)}`);
+      console.log(`      ratio = ${(ms / floor).toFixed(2)} (target <= 1.3)`);
+      console.log(`  (b) peak JS heap during the export: ${mib(peak)} (idle before: ${mib(before)})`);
+      console.log(`      ratio to the file's size = ${(peak / bytes).toFixed(2)} (target < 3)`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+    await double.close();
+  }
+}
+
+await main();
