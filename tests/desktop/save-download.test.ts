@@ -99,6 +99,15 @@ describe("saving what the page downloads", () => {
     expect(left(before)).toEqual([]);
   });
 
+  it("saves an empty file (an export of no objects) as an empty file", async () => {
+    const chosen = path.join(home, "exports", "empty.jsonl");
+    answer(chosen);
+    await download([], "Article-2027-01-02.jsonl");
+    expect(await eventually(() => existsSync(chosen))).toBe(true);
+    expect(statSync(chosen).size).toBe(0);
+    expect(left(before)).toEqual([chosen]);
+  });
+
   it("proposes one plain file name: no folders, no leading dots, a fallback when the page gives none", async () => {
     answer("");
     const cases: [string | null, "link" | "navigate", string][] = [
