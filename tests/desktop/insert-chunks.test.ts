@@ -16,7 +16,10 @@ const SEED = {
 
 const ROWS = 10_000;
 const BATCH = 100;
-const CSV = "title,n\n" + Array.from({ length: ROWS }, (_, index) => `row ${index + 1},${index + 1}`).join("\n") + "\n";
+// Titles long enough that the editor text (over two million characters) is read, given its ids and
+// written back in steps, with turns of the page between them.
+const FILLER = " " + "x".repeat(220);
+const CSV = "title,n\n" + Array.from({ length: ROWS }, (_, index) => `row ${index + 1}${FILLER},${index + 1}`).join("\n") + "\n";
 
 type RunningDouble = Awaited<ReturnType<typeof startWeaviateDouble>>;
 

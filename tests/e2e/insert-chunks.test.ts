@@ -130,6 +130,23 @@ describe("a batch in chunks", () => {
     expect((await stored()).size).toBe(300);
   });
 
+  it("reads and writes back a text of megabytes in steps, sending it as a small one", async () => {
+    const page = await openInsert();
+    // Over two million characters: the text is read, given its ids and written back in turns of the page.
+    const objects = Array.from({ length: ROWS }, (_, index) => ({ title: `row ${index + 1} ` + "x".repeat(2100), n: index + 1 }));
+    await page.setInputFiles(ins.file, { name: "rows.json", mimeType: "application/json", buffer: Buffer.from(JSON.stringify(objects)) });
+    await page.locator(ins.fileName, { hasText: /^rows\.json$/ }).waitFor();
+    await page.waitForFunction((selector) => (document.querySelector(selector) as HTMLTextAreaElement).value.startsWith('[{"title"'), ins.editor);
+    await insert(page);
+    const posts = await batchPosts();
+    expect(posts.map((chunk) => chunk.length)).toStrictEqual([...Array(10).fill(100), 50]);
+    expect(posts.flat().map((object) => object.properties)).toStrictEqual(objects);
+    expect(JSON.parse(await page.inputValue(ins.editor))).toStrictEqual(posts.flat());
+    await insert(page);
+    expect((await batchPosts()).slice(11)).toStrictEqual(posts);
+    expect((await stored()).size).toBe(ROWS);
+  });
+
   it("sends a payload that fits one batch as one request, without ids", async () => {
     const page = await openInsert();
     await page.fill(ins.editor, JSON.stringify(Array.from({ length: 100 }, (_, index) => ({ title: `t${index}` }))));
