@@ -25,6 +25,7 @@ import type { NavigationActions } from "./actions/navigation";
 import type { TenantActions } from "./actions/tenants";
 import type { RestActions } from "./actions/rest";
 import type { ExportActions } from "./actions/export";
+import type { FilterActions } from "./actions/filters";
 import type { RestAnswer, RestMethod } from "./logic/restConsole";
 import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
 import type { InsertProgress, InsertReport } from "./logic/insertReport";
@@ -152,6 +153,7 @@ export type WorkbenchActions = ConnectionActions &
   NavigationActions &
   TenantActions &
   ObjectsActions &
+  FilterActions &
   ExportActions &
   InsertActions &
   GraphqlActions &

@@ -201,6 +201,38 @@ describe("GraphQL answers and request errors", () => {
     expect(body.errors[0].path).toEqual(["Get", Object.keys(body.data.Get)[0]]);
   });
 
+  // GraphQL takes a list in the value member itself; the value*Array members belong to the REST form.
+  it.each([
+    ['{operator: ContainsAny, path: ["tags"], valueText: ["space", "food"]}', 5],
+    ['{operator: ContainsAll, path: ["tags"], valueText: ["technology", "ai"]}', 3],
+    ['{operator: ContainsAny, path: ["wordCount"], valueInt: [31, 16]}', 2],
+    ['{operator: ContainsAny, path: ["published"], valueBoolean: [false]}', 3],
+    ['{operator: ContainsAny, path: ["createdAt"], valueDate: ["2024-01-01T09:00:00Z", "2024-12-06T09:44:00Z"]}', 2],
+    ['{operator: GreaterThan, path: ["wordCount"], valueInt: 9007199254740991}', 0],
+    ['{operator: And, operands: [{operator: Like, path: ["title"], valueText: "r*"}, {operator: Equal, path: ["published"], valueBoolean: true}]}', 2],
+  ])("filters Get and Aggregate by %s", async (where, count) => {
+    const list = data(await gql(double(), `{ Get { Article(where: ${where}) { title } } }`)).Get.Article as unknown[];
+    expect(list).toHaveLength(count);
+    const groups = data(await gql(double(), `{ Aggregate { Article(where: ${where}) { meta { count } } } }`)).Aggregate.Article;
+    expect(groups).toEqual([{ meta: { count } }]);
+  });
+
+  it.each([
+    ['{operator: ContainsAny, path: ["tags"], valueTextArray: ["space"]}', 'In field "valueTextArray": Unknown field.'],
+    ['{operator: ContainsAny, path: ["wordCount"], valueInt: [1, "x"]}', 'Expected type "IntGetObjectsArticle", found [1, "x"].'],
+  ])("refuses the where %s in GraphQL", async (where, message) => {
+    expect(gqlError(await gql(double(), `{ Get { Article(where: ${where}) { title } } }`))).toContain(message);
+  });
+
+  it("lists a filtered class page by page with offset", async () => {
+    const where = '{operator: Equal, path: ["published"], valueBoolean: true}';
+    const page = async (offset: number) =>
+      (data(await gql(double(), `{ Get { Article(limit: 3, offset: ${offset}, where: ${where}) { _additional { id } } } }`)).Get.Article as Array<{ _additional: { id: string } }>).map((o) => o._additional.id);
+    const pages = [await page(0), await page(3), await page(6), await page(9)];
+    expect(pages.map((p) => p.length)).toEqual([3, 3, 3, 0]);
+    expect(new Set(pages.flat()).size).toBe(9);
+  });
+
   it("answers a mutation and a bare operation list like the library", async () => {
     expect(gqlError(await gql(double(), "mutation { Get { Note { text } } }"))).toBe("Schema is not configured for mutations");
   });

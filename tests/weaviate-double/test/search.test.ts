@@ -131,6 +131,8 @@ describe("where filters", () => {
     [{ operator: "Or", operands: [{ operator: "Equal", path: ["n"], valueInt: 1 }, { operator: "Equal", path: ["n"], valueInt: 3 }] }, [0, 2]],
     [{ operator: "And", operands: [{ operator: "Equal", path: ["text"], valueText: "apple" }, { operator: "LessThan", path: ["n"], valueInt: 2 }] }, [0]],
     [{ operator: "Equal", path: ["id"], valueText: FRUIT[2] }, [2]],
+    [{ operator: "ContainsAny", path: ["id"], valueTextArray: [FRUIT[0], FRUIT[2].toUpperCase()] }, [0, 2]],
+    [{ operator: "ContainsAny", path: ["text"], valueText: ["banana", "cherry"] }, [0, 1, 2]],
     [{ operator: "IsNull", path: ["text"], valueBoolean: true }, []],
   ])("filters %j", (where, expected) => {
     expect(ids({ where })).toEqual(expected);

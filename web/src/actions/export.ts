@@ -2,10 +2,8 @@
 // progress and Cancel, and handing the file to the save flow as an ordinary download.
 import type { ClassRecord, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
-import { compactJson } from "../logic/prettyJson";
 import { ensureOk, failureMessage } from "../logic/failure";
-import { ensureGraphqlAnswered } from "../logic/searchApi";
-import { graphqlErrorsOf, listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
+import { listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
 import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
 import { className } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
@@ -22,6 +20,7 @@ import {
 } from "../logic/exportPages";
 import { createSearchRoads } from "./searchRoads";
 import { createObjectCount } from "./objectCount";
+import { graphqlAnswer } from "./graphqlPost";
 import { downloadSaver, type SaveFile } from "./saveDownload";
 
 export interface ExportActions {
@@ -67,20 +66,7 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     if (run === null) set.setExportChoices(null);
   }
 
-  async function post(query: string): Promise<unknown> {
-    const { baseUrl, authHeaders } = ctx.get();
-    const response = await ensureGraphqlAnswered(
-      await ctx.fetch(baseUrl + "/v1/graphql", {
-        method: "POST",
-        headers: { "Content-Type": "application/json", ...authHeaders },
-        body: compactJson({ query }),
-      }),
-    );
-    const body: unknown = await response.json();
-    const errors = graphqlErrorsOf(body);
-    if (errors !== undefined) throw new Error(compactJson(errors));
-    return body;
-  }
+  const post = (query: string) => graphqlAnswer(ctx, query);
 
   async function getJson(url: string): Promise<unknown> {
     const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: ctx.get().authHeaders }));

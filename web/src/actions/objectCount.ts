@@ -3,25 +3,16 @@
 import type { ActionContext } from "../view";
 import { compactJson } from "../logic/prettyJson";
 import { ensureOk } from "../logic/failure";
-import { ensureGraphqlAnswered } from "../logic/searchApi";
 import { countQuery, restCountUrl, restScopeMembers, type RequestScope } from "../logic/requestScope";
 import { graphqlCountOf, restCountOf } from "../logic/objectPages";
 import type { createSearchRoads } from "./searchRoads";
+import { postGraphql } from "./graphqlPost";
 
 // The count, or null when the answer holds none; fails as the request does.
 export function createObjectCount(ctx: ActionContext, roads: ReturnType<typeof createSearchRoads>) {
   return async function countOf(scope: RequestScope): Promise<number | null> {
     const { baseUrl, authHeaders } = ctx.get();
-    const throughGraphql = async () => {
-      const response = await ensureGraphqlAnswered(
-        await ctx.fetch(baseUrl + "/v1/graphql", {
-          method: "POST",
-          headers: { "Content-Type": "application/json", ...authHeaders },
-          body: compactJson({ query: countQuery(scope) }),
-        }),
-      );
-      return graphqlCountOf(await response.json(), scope.className);
-    };
+    const throughGraphql = async () => graphqlCountOf(await postGraphql(ctx, countQuery(scope)), scope.className);
     const throughRest = async () => {
       const response = ensureOk(
         await ctx.fetch(restCountUrl(baseUrl, scope), {

@@ -4,15 +4,15 @@ import type { ActionContext } from "../view";
 import { compactJson } from "../logic/prettyJson";
 import { ensureOk, failureMessage } from "../logic/failure";
 import {
+  buildListQuery,
   buildSearchQuery,
-  graphqlErrorsOf,
   listedObjectsOf,
   searchableProperties,
   searchResultsOf,
   type SearchPlan,
 } from "../logic/searchQuery";
 import { editPayloadFor, mergeObjectProperties, withoutObject } from "../logic/objectCards";
-import { ensureGraphqlAnswered } from "../logic/searchApi";
+import { GraphqlForbiddenError } from "../logic/searchApi";
 import {
   objectListUrl,
   objectUrl,
@@ -22,13 +22,23 @@ import {
   tenantMember,
   type RequestScope,
 } from "../logic/requestScope";
-import { FIRST_PAGE, nextPageCursors, previousPageCursors } from "../logic/objectPages";
+import {
+  FILTERED_LISTING_FORBIDDEN,
+  FILTERED_LISTING_NEEDS_GRAPHQL,
+  FIRST_PAGE,
+  filteredPageFailure,
+  nextOffsetCursors,
+  nextPageCursors,
+  pageOffset,
+  previousPageCursors,
+} from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
 import { createObjectCount } from "./objectCount";
+import { graphqlAnswer } from "./graphqlPost";
 
 export interface ObjectsActions {
-  // Lists the first page of the current class (and tenant), and counts its objects; a click on the
-  // Objects tab runs it.
+  // Lists the first page of the current class (and tenant, and filter), and counts its objects; a
+  // click on the Objects tab runs it.
   loadObjects(): Promise<void>;
   nextPage(): Promise<void>;
   previousPage(): Promise<void>;
@@ -50,7 +60,39 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const roads = createSearchRoads(ctx);
   const countOf = createObjectCount(ctx, roads);
 
-  // Lists one page. The cards on screen stay until the answer arrives.
+  // A GraphQL Get, and the objects of its answer; an answer with errors fails with them.
+  async function graphqlGet(query: string, className: string): Promise<ObjectRecord[]> {
+    return searchResultsOf(await graphqlAnswer(ctx, query), className);
+  }
+
+  // A page of the REST listing: `after` is the page's cursor.
+  async function listedPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
+    const { baseUrl, authHeaders, resultLimit } = ctx.get();
+    const url = objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1]);
+    const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
+    return listedObjectsOf(await response.json());
+  }
+
+  // A page of a filtered listing: the REST listing cannot filter, so a GraphQL Get by offset, with the
+  // properties a search selects. Without GraphQL there is no way to list by a filter alone.
+  async function filteredPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
+    const { resultLimit, currentClass } = ctx.get();
+    const offset = pageOffset(cursors, resultLimit);
+    const query = buildListQuery(scope, resultLimit, offset, searchableProperties(currentClass));
+    try {
+      return await roads.either(
+        () => graphqlGet(query, scope.className),
+        async (why) => {
+          throw new Error(why instanceof GraphqlForbiddenError ? FILTERED_LISTING_FORBIDDEN : FILTERED_LISTING_NEEDS_GRAPHQL);
+        },
+      );
+    } catch (failure) {
+      throw filteredPageFailure(failure);
+    }
+  }
+
+  // Lists one page. The cards on screen stay until the answer arrives. Filter rows with an invalid
+  // value list nothing: their message shows and the cards stay.
   async function loadPage(cursors: readonly string[]): Promise<void> {
     const view = ctx.get();
     const scope = requestScopeOf(view);
@@ -59,13 +101,15 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       set.setPageCursors([]);
       return;
     }
-    const { baseUrl, authHeaders, resultLimit } = view;
+    if (scope.filterProblem !== undefined) {
+      set.setObjectsError(scope.filterProblem);
+      return;
+    }
+    const { resultLimit } = view;
     set.setObjectsLoading(true);
     set.setObjectsError("");
     try {
-      const url = objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1]);
-      const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
-      const objects = listedObjectsOf(await response.json());
+      const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cursors);
       set.setObjects(objects);
       set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
@@ -81,9 +125,14 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
 
   async function loadObjects(): Promise<void> {
     const scope = requestScopeOf(ctx.get());
+    if (scope?.filterProblem !== undefined) {
+      set.setObjectsError(scope.filterProblem);
+      return;
+    }
     set.setObjectCount(null);
     await loadPage(FIRST_PAGE);
-    // Asked once the page is there, so never in its way; a count that fails shows nothing.
+    // Asked once the page is there, so never in its way; a count that fails shows nothing. A filtered
+    // count is asked also where the filtered listing cannot be had: it tells how many match.
     if (scope !== undefined) void countObjects(scope);
   }
 
@@ -98,9 +147,12 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     }
   }
 
+  // A filtered listing pages by offset, the REST listing by the last id shown.
   async function nextPage(): Promise<void> {
-    const { pageCursors, objects } = ctx.get();
-    const cursors = nextPageCursors(pageCursors, objects);
+    const view = ctx.get();
+    const { pageCursors, objects, resultLimit } = view;
+    const filtered = requestScopeOf(view)?.where !== undefined;
+    const cursors = filtered ? nextOffsetCursors(pageCursors, resultLimit) : nextPageCursors(pageCursors, objects);
     if (cursors !== null) await loadPage(cursors);
   }
 
@@ -115,19 +167,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   }
 
   // The GraphQL road of a search: the Get query, and the objects of its answer.
-  async function searchThroughGraphql(plan: SearchPlan): Promise<ObjectRecord[]> {
-    const { baseUrl, authHeaders } = ctx.get();
-    const response = await ensureGraphqlAnswered(
-      await ctx.fetch(baseUrl + "/v1/graphql", {
-        method: "POST",
-        headers: { "Content-Type": "application/json", ...authHeaders },
-        body: compactJson({ query: buildSearchQuery(plan) }),
-      }),
-    );
-    const body: unknown = await response.json();
-    const errors = graphqlErrorsOf(body);
-    if (errors !== undefined) throw new Error(compactJson(errors));
-    return searchResultsOf(body, plan.className);
+  function searchThroughGraphql(plan: SearchPlan): Promise<ObjectRecord[]> {
+    return graphqlGet(buildSearchQuery(plan), plan.className);
   }
 
   async function runSearch(): Promise<void> {
@@ -135,6 +176,10 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     if (view.searchMode === "browse") return loadObjects();
     const target = searchTargetOf(view);
     if (!view.currentClass || target === undefined) return;
+    if (target.filterProblem !== undefined) {
+      set.setObjectsError(target.filterProblem);
+      return;
+    }
     const plan: SearchPlan = {
       ...target,
       mode: view.searchMode,

@@ -26,21 +26,26 @@ export function createSearchRoads(ctx: ActionContext) {
   }
 
   // Any request with a GraphQL and a REST form. `throughGraphql` fails with GraphqlOffError when the
-  // server refuses because GraphQL is off.
+  // server refuses because GraphQL is off. `throughRest` learns why it runs: GraphQL known or found
+  // off (a GraphqlOffError), or refused the key's role (a GraphqlForbiddenError).
   // `remember`: a refusal because GraphQL is off holds for the connection (a search); a count only
   // takes the other road.
-  async function either<T>(throughGraphql: () => Promise<T>, throughRest: () => Promise<T>, remember = true): Promise<T> {
+  async function either<T>(
+    throughGraphql: () => Promise<T>,
+    throughRest: (why: GraphqlOffError | GraphqlForbiddenError) => Promise<T>,
+    remember = true,
+  ): Promise<T> {
     const view = ctx.get();
-    if (graphqlKnownOff(view)) return throughRest();
+    if (graphqlKnownOff(view)) return throughRest(new GraphqlOffError());
     try {
       return await throughGraphql();
     } catch (failure) {
       // A refused role concerns this key, not the connection: the next request asks GraphQL again.
-      if (failure instanceof GraphqlForbiddenError) return throughRest();
+      if (failure instanceof GraphqlForbiddenError) return throughRest(failure);
       if (!(failure instanceof GraphqlOffError)) throw failure;
       // Remembered for this connection only; a connect made meanwhile has not been asked yet.
       if (remember && ctx.get().schema === view.schema) ctx.set.setGraphqlOffFor(view.schema);
-      return throughRest();
+      return throughRest(failure);
     }
   }
 

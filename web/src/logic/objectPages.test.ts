@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import {
   FIRST_PAGE,
   graphqlCountOf,
+  nextOffsetCursors,
   nextPageCursors,
+  pageOffset,
   objectCountText,
   pageRangeText,
   previousPageCursors,
@@ -27,6 +29,16 @@ describe("the cursor stack", () => {
     ["a last object without id", [{ id: "a" }, { properties: {} }]],
   ])("has no next page after %s", (_, objects) => {
     expect(nextPageCursors(FIRST_PAGE, objects)).toBeNull();
+  });
+});
+
+describe("the offset stack of a filtered listing", () => {
+  it("pushes the next page's offset for Next, and Previous pops it as for cursors", () => {
+    const second = nextOffsetCursors(FIRST_PAGE, 20);
+    const third = nextOffsetCursors(second, 20);
+    expect([second, third]).toStrictEqual([["", "20"], ["", "20", "40"]]);
+    expect([FIRST_PAGE, second, third, []].map((cursors) => pageOffset(cursors, 20))).toStrictEqual([0, 20, 40, 0]);
+    expect(previousPageCursors(third)).toStrictEqual(second);
   });
 });
 

@@ -3,6 +3,10 @@
 // The pages seen so far are a stack of cursors: the first page's is "", each later page's is the id of
 // the last object of the page before it (the listing's `after`). Next pushes, Previous pops, so going
 // back needs no request of its own beyond listing that page again.
+//
+// A filtered listing cannot use the cursor (Weaviate does not combine `after` with a filter): it pages
+// by offset, and the same stack holds each page's offset instead, so Previous and the range text work
+// alike.
 import type { ObjectRecord } from "../types";
 import { cardIdOf } from "./objectCards";
 
@@ -16,6 +20,30 @@ export function nextPageCursors(cursors: readonly string[], objects: readonly Ob
 
 export function previousPageCursors(cursors: readonly string[]): readonly string[] {
   return cursors.length > 1 ? cursors.slice(0, -1) : FIRST_PAGE;
+}
+
+// The offset of the page on top of the stack, for a filtered listing.
+export function pageOffset(cursors: readonly string[], limit: number): number {
+  return Math.max(0, cursors.length - 1) * limit;
+}
+
+export function nextOffsetCursors(cursors: readonly string[], limit: number): readonly string[] {
+  return [...cursors, String(pageOffset(cursors, limit) + limit)];
+}
+
+export const FILTERED_LISTING_NEEDS_GRAPHQL =
+  "Filtering without a search needs GraphQL, which this server has switched off. Add a keyword search, or remove the filters.";
+
+export const FILTERED_LISTING_FORBIDDEN =
+  "Filtering without a search needs GraphQL, which refused this API key's role. Add a keyword search, or remove the filters.";
+
+// A page of a filtered listing lies beyond the most a server lists (offset plus limit at most its
+// QUERY_MAXIMUM_RESULTS, 10,000 by default): said plainly instead of the raw GraphQL error.
+export function filteredPageFailure(failure: unknown): unknown {
+  if (!(failure instanceof Error) || !failure.message.includes("query maximum results exceeded")) return failure;
+  return new Error(
+    "This page lies beyond the most objects the server lists for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters to reach the objects after it.",
+  );
 }
 
 // "Objects 21–40" for the second page of twenty.

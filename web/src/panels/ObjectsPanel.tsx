@@ -13,6 +13,7 @@ import { ObjectsTable } from "./objects/ObjectsTable";
 import { ViewToggle } from "./objects/ViewToggle";
 import { ErrorMessage } from "./ErrorMessage";
 import { ExportControl, exportControlProps, type ExportControlProps } from "./objects/ExportDialog";
+import { FilterBar, filterBarProps, type FilterBarProps } from "./objects/FilterBar";
 
 export interface ObjectsPanelProps
   extends Pick<
@@ -48,6 +49,7 @@ export interface ObjectsPanelProps
   runSearch(): void;
   clearObjects(): void;
   exporting: ExportControlProps;
+  filters: FilterBarProps;
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
@@ -96,6 +98,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     runSearch: () => void actions.runSearch(),
     clearObjects: actions.clearObjects,
     exporting: exportControlProps(view),
+    filters: filterBarProps(view),
   };
 }
 
@@ -178,6 +181,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           onKeyDown={onQueryKey}
         />
       )}
+      <FilterBar {...props.filters} />
       <div class="search-controls-row">
         <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.chooseResultLimit} />
         {usesCertainty && props.targets.length > 0 && (

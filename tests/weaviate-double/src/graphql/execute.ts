@@ -51,6 +51,9 @@ function coerceLiteral(value: Value, type: GType, vars: Vars): unknown {
     if (value.kind === "List") return value.values.map((v) => coerceLiteral(v, type.of, vars));
     return [coerceLiteral(value, type.of, vars)];
   }
+  if (type.kind === "scalar" && type.orList && value.kind === "List") {
+    return value.values.map((v) => coerceLiteral(v, type, vars));
+  }
   if (type.kind === "input") {
     if (value.kind !== "Object") return null;
     const fields = type.fields();

@@ -8,6 +8,9 @@ export type GType = ScalarType | EnumType | ObjectType | UnionType | InputObject
 export interface ScalarType {
   kind: "scalar";
   name: "String" | "Int" | "Float" | "Boolean" | "ID";
+  /** A where filter's value scalar (Weaviate's `Text<path>`, `Int<path>`...): one value of `name`, or a
+   * list literal of them (for Contains…); its Int takes 64-bit literals. `label` is its own type name. */
+  orList?: { label: string };
 }
 export interface EnumType {
   kind: "enum";
@@ -66,6 +69,7 @@ const nonNull = (of: GType): NonNullType => ({ kind: "nonnull", of });
 export function typeName(t: GType): string {
   if (t.kind === "list") return `[${typeName(t.of)}]`;
   if (t.kind === "nonnull") return `${typeName(t.of)}!`;
+  if (t.kind === "scalar" && t.orList) return t.orList.label;
   return t.name;
 }
 
@@ -99,6 +103,12 @@ export const WHERE_OPERATORS: EnumType = {
   values: ["And", "Or", "Not", "Equal", "Like", "NotEqual", "GreaterThan", "GreaterThanEqual", "LessThan", "LessThanEqual", "WithinGeoRange", "IsNull", "ContainsAny", "ContainsAll", "ContainsNone"],
 };
 
+/** A where value scalar: GraphQL has no value*Array members (those are the REST form's); each value
+ * member takes one value or a list literal. */
+function whereValue(base: ScalarType, label: string): ScalarType {
+  return { ...base, orList: { label } };
+}
+
 function whereType(prefix: string): InputObjectType {
   const self: InputObjectType = {
     kind: "input",
@@ -107,18 +117,12 @@ function whereType(prefix: string): InputObjectType {
       operator: arg(WHERE_OPERATORS),
       path: arg(list(Str)),
       operands: arg(list(self)),
-      valueInt: arg(Int),
-      valueNumber: arg(Float),
-      valueBoolean: arg(Bool),
-      valueString: arg(Str),
-      valueText: arg(Str),
-      valueDate: arg(Str),
-      valueIntArray: arg(list(Int)),
-      valueNumberArray: arg(list(Float)),
-      valueBooleanArray: arg(list(Bool)),
-      valueStringArray: arg(list(Str)),
-      valueTextArray: arg(list(Str)),
-      valueDateArray: arg(list(Str)),
+      valueInt: arg(whereValue(Int, `Int${prefix}`)),
+      valueNumber: arg(whereValue(Float, `Float${prefix}`)),
+      valueBoolean: arg(whereValue(Bool, `Boolean${prefix}`)),
+      valueString: arg(whereValue(Str, `TextString${prefix}`)),
+      valueText: arg(whereValue(Str, `Text${prefix}`)),
+      valueDate: arg(whereValue(Str, `TextDate${prefix}`)),
       valueGeoRange: arg({
         kind: "input",
         name: `${prefix}WhereGeoRangeInpObj`,

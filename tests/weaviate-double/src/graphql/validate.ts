@@ -5,7 +5,7 @@
 import { Argument, Directive, Document, Field, FragmentDefinition, OperationDefinition, SelectionSet, TypeRef, Value, printValue, typeRefText } from "./ast.js";
 import { SourceLocation, locate } from "./lexer.js";
 import { own } from "../own.js";
-import { GType, GraphQLSchema, InputObjectType, ObjectType, SCALARS, UnionType, namedType, typeName } from "./types.js";
+import { GType, GraphQLSchema, InputObjectType, ObjectType, SCALARS, ScalarType, UnionType, namedType, typeName } from "./types.js";
 
 export interface GqlError {
   message: string;
@@ -87,6 +87,11 @@ export function literalMessages(type: GType, value: Value | undefined): string[]
   const bad = [`Expected type "${typeName(type)}", found ${printValue(value)}.`];
   if (type.kind === "enum") return value.kind === "Enum" && type.values.includes(value.value) ? [] : bad;
   if (type.kind !== "scalar") return bad;
+  if (type.orList) {
+    const base: ScalarType = { kind: "scalar", name: type.name };
+    const fits = (v: Value) => v.kind === "Variable" || (type.name === "Int" ? v.kind === "Int" : literalMessages(base, v).length === 0);
+    return (value.kind === "List" ? value.values.every(fits) : fits(value)) ? [] : bad;
+  }
   switch (type.name) {
     case "Int":
       return value.kind === "Int" && Number(value.value) >= INT_MIN && Number(value.value) <= INT_MAX ? [] : bad;

@@ -128,7 +128,7 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
     if (key !== "valueText" && key !== "valueString" && !(op.startsWith("Contains") && key.endsWith("Array"))) {
       fail(`data type filter cannot use "${key}" on type "uuid", use "valueText" instead`);
     }
-    return scalarMatcher(op, [String(value).toLowerCase()].flat(), (o) => [o.id], key);
+    return scalarMatcher(op, [value].flat().map((id) => String(id).toLowerCase()), (o) => [o.id], key, Array.isArray(value));
   }
   if (head === "_creationTimeUnix" || head === "_lastUpdateTimeUnix") {
     const want = Number(key === "valueDate" ? Date.parse(String(value)) : value);
@@ -184,10 +184,11 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
   if (base === "text") return textMatcher(op, p, key, value, values);
   const norm = (x: unknown): number | string =>
     base === "date" ? dateMillis(parseDate(String(x)) ?? String(x)) : base === "boolean" ? (x ? 1 : 0) : (x as number | string);
-  return scalarMatcher(op, Array.isArray(value) ? value.map(norm) : [norm(value)], (o) => values(o).map(norm), key);
+  return scalarMatcher(op, Array.isArray(value) ? value.map(norm) : [norm(value)], (o) => values(o).map(norm), key, Array.isArray(value));
 }
 
-function scalarMatcher(op: string, wanted: Array<number | string>, actual: (o: StoredObject) => Array<number | string>, key: string): Predicate {
+/** `list`: the value is a list (a value*Array member of the REST form, or a list literal in GraphQL). */
+function scalarMatcher(op: string, wanted: Array<number | string>, actual: (o: StoredObject) => Array<number | string>, key: string, list: boolean): Predicate {
   switch (op) {
     case "ContainsAny":
       return (o) => actual(o).some((a) => wanted.includes(a));
@@ -201,7 +202,7 @@ function scalarMatcher(op: string, wanted: Array<number | string>, actual: (o: S
     case "GreaterThanEqual":
     case "LessThan":
     case "LessThanEqual": {
-      if (key.endsWith("Array")) fail(`operator '${op}' needs a single value, not ${key}`);
+      if (list) fail(`operator '${op}' needs a single value, not a list in ${key}`);
       const w = wanted[0];
       if (op === "NotEqual") return (o) => !actual(o).some((a) => a === w);
       return (o) => actual(o).some((a) => compare(op, a, w));
@@ -226,7 +227,7 @@ function textMatcher(op: string, prop: PropertyDef, key: string, value: unknown,
   };
   switch (op) {
     case "Equal":
-      if (key.endsWith("Array")) fail(`operator '${op}' needs a single value, not ${key}`);
+      if (Array.isArray(value)) fail(`operator '${op}' needs a single value, not a list in ${key}`);
       return (o) => contains(o, wantedList[0]);
     case "NotEqual":
       return (o) => !contains(o, wantedList[0]);

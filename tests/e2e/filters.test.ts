@@ -1,0 +1,205 @@
+// The Objects tab's filters in Chromium against the Weaviate double: browsing a filtered class page by
+// page with its count, each search mode with a filter through GraphQL and through REST Search, the
+// message where a filter alone cannot be listed, and an invalid value blocking the search.
+import { describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { useWorkbenchRig } from "./support/rig";
+import type { LoggedRequest } from "./support/double";
+import { chooseClass } from "./support/workbench";
+import { chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
+
+const rig = useWorkbenchRig({ profile: "1.39", classOrder: "stable" });
+
+const NEEDS_GRAPHQL =
+  "Filtering without a search needs GraphQL, which this server has switched off. Add a keyword search, or remove the filters.";
+
+const filterSel = {
+  add: "button.filter-add",
+  rows: ".filter-row",
+  value: ".filter-value",
+  count: ".search-panel .object-count",
+  range: ".pager .page-range",
+  next: ".pager .page-next",
+  previous: ".pager .page-prev",
+};
+
+// The test's own requests to the double are left out of what the page is said to send.
+const PROBE = "x-filters-test-probe";
+
+async function probe(path: string, body: unknown): Promise<unknown> {
+  const response = await fetch(rig.doubleUrl + path, {
+    method: "POST",
+    headers: { "content-type": "application/json", [PROBE]: "1" },
+    body: JSON.stringify(body),
+    signal: AbortSignal.timeout(10_000),
+  });
+  return response.json();
+}
+
+// The ids the double itself finds for a Get with these arguments (the filter written by the test).
+async function graphqlIds(className: string, args: string): Promise<string[]> {
+  const body = (await probe("/v1/graphql", { query: `{ Get { ${className}(${args}) { _additional { id } } } }` })) as {
+    data: { Get: Record<string, Array<{ _additional: { id: string } }>> };
+  };
+  return body.data.Get[className].map((hit) => hit._additional.id);
+}
+
+async function pageRequests(): Promise<LoggedRequest[]> {
+  return (await rig.double.requests()).filter((r) => r.headers[PROBE] === undefined && r.method !== "OPTIONS");
+}
+
+async function graphqlQueries(): Promise<string[]> {
+  return (await pageRequests()).filter((r) => r.path === "/v1/graphql").map((r) => (JSON.parse(r.body!) as { query: string }).query);
+}
+
+// The ids of the shown cards: a GraphQL hit keeps its id under _additional, a REST record has its own.
+async function shownIds(page: Page): Promise<string[]> {
+  return ((await shownObjects(page)) as Array<{ id?: string; _additional?: { id: string } }>).map((o) => o.id ?? o._additional!.id);
+}
+
+// Adds a row and sets it; a select-valued field is chosen by its value.
+async function addFilter(page: Page, property: string, operator: string, value: string): Promise<void> {
+  await page.click(filterSel.add);
+  const row = page.locator(filterSel.rows).last();
+  await row.locator("select.filter-property").selectOption(property);
+  await row.locator("select.filter-operator").selectOption(operator);
+  const field = row.locator(filterSel.value);
+  if ((await field.evaluate((el) => el.tagName)) === "SELECT") await field.selectOption(value);
+  else await field.fill(value);
+}
+
+const searchThrough = (page: Page, path: string) => settleAfter(page, "POST", path, () => page.click(obj.search));
+
+describe("browsing with filters", () => {
+  it("lists the filtered objects through GraphQL page by page, with their count", async () => {
+    const page = await openObjectsTab(rig, "Article");
+    await page.selectOption(obj.limit, "5");
+    await addFilter(page, "published", "Equal", "true");
+    await addFilter(page, "createdAt", "GreaterThanEqual", "2024-03-01T00:00");
+    await searchThrough(page, "/v1/graphql");
+
+    // The date-time field holds local time; the filter carries it in UTC.
+    const since = await page.evaluate(() => new Date("2024-03-01T00:00").toISOString());
+    const where = `where: {operator: And, operands: [{path: ["published"], operator: Equal, valueBoolean: true}, {path: ["createdAt"], operator: GreaterThanEqual, valueDate: "${since}"}]}`;
+    const all = await graphqlIds("Article", where);
+    expect(all).toHaveLength(7);
+    expect(await shownIds(page)).toStrictEqual(all.slice(0, 5));
+    expect(await page.textContent(filterSel.range)).toBe("Objects 1–5");
+    await expect.poll(() => page.textContent(filterSel.count)).toBe("7 objects");
+
+    await settleAfter(page, "POST", "/v1/graphql", () => page.click(filterSel.next));
+    expect(await shownIds(page)).toStrictEqual(all.slice(5));
+    expect(await page.textContent(filterSel.range)).toBe("Objects 6–7");
+    expect(await page.locator(filterSel.next).isDisabled()).toBe(true);
+    await settleAfter(page, "POST", "/v1/graphql", () => page.click(filterSel.previous));
+    expect(await shownIds(page)).toStrictEqual(all.slice(0, 5));
+
+    const gets = (await graphqlQueries()).filter((query) => !query.startsWith("{ Aggregate"));
+    expect(gets.map((query) => /Article\((limit: 5, offset: \d+), where/.exec(query)?.[1])).toStrictEqual([
+      "limit: 5, offset: 0",
+      "limit: 5, offset: 5",
+      "limit: 5, offset: 0",
+    ]);
+    // No REST listing with a filter: the one listing is the tab's own, before the rows.
+    expect((await pageRequests()).filter((r) => r.path.startsWith("/v1/objects"))).toHaveLength(1);
+  });
+
+  it("sends a text value with quotes and a backslash intact", async () => {
+    const page = await openObjectsTab(rig, "Article");
+    await addFilter(page, "title", "Like", 'robots "learn" \\*');
+    await searchThrough(page, "/v1/graphql");
+    expect(await page.locator(obj.error).count()).toBe(0);
+    expect(await page.textContent(obj.note)).toBe("Click Search to browse objects.");
+    const [get] = (await graphqlQueries()).filter((query) => query.includes("Get"));
+    expect(get).toContain('valueText: "robots \\"learn\\" \\\\*"');
+  });
+
+  it("where GraphQL is off, says that a filter alone cannot be listed, lists nothing and still counts", async () => {
+    await rig.double.setGraphql(false);
+    const page = await openObjectsTab(rig, "Article");
+    await addFilter(page, "tags", "ContainsAny", "space, food");
+    await searchThrough(page, "/v1/graphql");
+    expect(await page.textContent(obj.error)).toBe(NEEDS_GRAPHQL);
+    expect(await page.locator(obj.cards).count()).toBe(0);
+    await expect.poll(() => page.textContent(filterSel.count)).toBe("5 objects");
+    const counts = (await pageRequests()).filter((r) => r.path === "/v1/aggregate/Article").map((r) => JSON.parse(r.body!));
+    expect(counts.at(-1)).toStrictEqual({ where: { path: ["tags"], operator: "ContainsAny", valueTextArray: ["space", "food"] } });
+  });
+});
+
+describe("searching with filters", () => {
+  const modes = [
+    ["Keyword", "sourdough pasta marathon", "bm25", 'bm25: {query: "sourdough pasta marathon"}'],
+    ["Hybrid", "robots and AI", "hybrid", 'hybrid: {query: "robots and AI", alpha: 0.5}'],
+    ["Semantic", "robots and AI", "near-text", 'nearText: {concepts: ["robots and AI"], certainty: 0.7}'],
+  ] as const;
+  const where = '{path: ["tags"], operator: ContainsAny, valueText: ["business", "food"]}';
+  const restWhere = { path: ["tags"], operator: "ContainsAny", valueTextArray: ["business", "food"] };
+
+  async function filteredSearch(page: Page, mode: string, text: string, lastPath: string): Promise<void> {
+    await addFilter(page, "tags", "ContainsAny", "business, food");
+    await chooseMode(page, mode);
+    await page.fill(obj.query, text);
+    await searchThrough(page, lastPath);
+  }
+
+  it.each(modes)("%s search sends the filter as the GraphQL where beside its argument", async (mode, text, _, argument) => {
+    const page = await openObjectsTab(rig, "Article");
+    await filteredSearch(page, mode, text, "/v1/graphql");
+    const [query] = (await graphqlQueries()).filter((q) => q.includes("Get"));
+    expect(query).toContain(`Article(${argument}, limit: 10, where: ${where}) {`);
+    const expected = await graphqlIds("Article", `${argument}, limit: 10, where: ${where}`);
+    const unfiltered = await graphqlIds("Article", `${argument}, limit: 10`);
+    expect(expected.length).toBeGreaterThan(0);
+    expect(expected.length).toBeLessThan(unfiltered.length);
+    expect(await shownIds(page)).toStrictEqual(expected);
+  });
+
+  it.each(modes)("%s search through REST Search sends the filter as the body member where", async (mode, text, route) => {
+    await rig.double.setGraphql(false);
+    const page = await openObjectsTab(rig, "Article");
+    await filteredSearch(page, mode, text, `/v1/search/Article/${route}`);
+    const [request] = (await pageRequests()).filter((r) => r.path.startsWith("/v1/search/"));
+    const body = JSON.parse(request.body!) as Record<string, unknown>;
+    expect(body.where).toStrictEqual(restWhere);
+    const { results } = (await probe(request.path, body)) as { results: Array<{ id: string }> };
+    const { results: unfiltered } = (await probe(request.path, { ...body, where: undefined })) as { results: unknown[] };
+    expect(results.length).toBeGreaterThan(0);
+    expect(results.length).toBeLessThan(unfiltered.length);
+    expect(await shownIds(page)).toStrictEqual(results.map((result) => result.id));
+  });
+});
+
+describe("an invalid filter value", () => {
+  it("marks its field and blocks Search with a message, sending nothing", async () => {
+    const page = await openObjectsTab(rig, "Article");
+    const listed = await shownIds(page);
+    await addFilter(page, "wordCount", "Equal", "1.5");
+    const field = page.locator(`${filterSel.rows} ${filterSel.value}`);
+    expect(await field.getAttribute("class")).toContain("invalid");
+    expect(await field.evaluate((el) => getComputedStyle(el).borderTopColor)).toBe("rgb(220, 38, 38)");
+    await rig.double.clearRequests();
+    for (const mode of ["Browse", "Keyword"]) {
+      await chooseMode(page, mode);
+      if (mode === "Keyword") await page.fill(obj.query, "robots");
+      await page.click(obj.search);
+      expect(await page.textContent(obj.error)).toBe("Filter value for wordCount is not a valid int.");
+    }
+    expect(await pageRequests()).toStrictEqual([]);
+    expect(await shownIds(page)).toStrictEqual(listed);
+
+    await field.fill("31");
+    expect(await field.getAttribute("class")).not.toContain("invalid");
+    await searchThrough(page, "/v1/graphql");
+    expect(await page.locator(obj.error).count()).toBe(0);
+  });
+
+  it("goes with its class: another class starts without filters", async () => {
+    const page = await openObjectsTab(rig, "Article");
+    await addFilter(page, "wordCount", "Equal", "1.5");
+    await chooseClass(page, "Note");
+    expect(await page.locator(filterSel.rows).count()).toBe(0);
+    await settleAfter(page, "GET", "/v1/objects", () => page.click(obj.search));
+    expect(await page.locator(obj.error).count()).toBe(0);
+  });
+});
