@@ -9,7 +9,7 @@ DEBIAN_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libcurl4-openssl-dev libssl-dev nlohmann-json3-dev libbrotli-dev libgtest-dev
   ca-certificates openssl
-  xvfb xauth dbus-daemon chromium tinyproxy librsvg2-bin imagemagick
+  xvfb xauth xdotool dbus-daemon chromium tinyproxy librsvg2-bin imagemagick
   dpkg-dev file iproute2 python3
 )
 

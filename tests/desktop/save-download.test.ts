@@ -1,8 +1,11 @@
-// What the page downloads goes where the user chooses in the save dialog, and nowhere else; the
-// dialog is answered by the test through the test build's seam (support/saveDialog.ts).
+// What the page downloads goes where the user chooses in the save dialog, and nowhere else. The
+// dialog is answered by the test through the test build's seam (support/saveDialog.ts), and once
+// by its keys, as the user does, with xdotool.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import { startDesktop, type Desktop } from "./support/desktop";
 import { startElsewhere, type Elsewhere } from "./support/elsewhere";
 import { eventually, freshHome, sleep } from "./support/home";
@@ -96,6 +99,15 @@ describe("saving what the page downloads", () => {
     expect(left(before)).toEqual([]);
   });
 
+  it("saves an empty file (an export of no objects) as an empty file", async () => {
+    const chosen = path.join(home, "exports", "empty.jsonl");
+    answer(chosen);
+    await download([], "Article-2027-01-02.jsonl");
+    expect(await eventually(() => existsSync(chosen))).toBe(true);
+    expect(statSync(chosen).size).toBe(0);
+    expect(left(before)).toEqual([chosen]);
+  });
+
   it("proposes one plain file name: no folders, no leading dots, a fallback when the page gives none", async () => {
     answer("");
     const cases: [string | null, "link" | "navigate", string][] = [
@@ -165,5 +177,85 @@ describe("saving what the page downloads", () => {
       expect(readdirSync(downloads)).toEqual([]);
       await pageStillUsable();
     });
+  });
+});
+
+describe("the desktop's own save dialog, answered with its keys", () => {
+  const { home, env, left, remove } = freshHome();
+  const chosen = path.join(home, "typed", "Typed.jsonl");
+  let desktop: Desktop;
+  let before: string[];
+
+  const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+  // xdotool's search ends with status 1 when nothing matches.
+  const visibleWindows = (name = ""): string[] => {
+    try {
+      return xdotool("search", "--onlyvisible", "--all", "--name", name).split("\n");
+    } catch {
+      return [];
+    }
+  };
+  // Starts a download of `text` and waits for the dialog it opens; its window, focused.
+  const openDialog = async (text: string): Promise<string> => {
+    await desktop.session.execute(DOWNLOAD_BLOB, [text], "Article-2027-01-02.jsonl", "link");
+    expect(await eventually(() => visibleWindows("^Save As$").length === 1)).toBe(true);
+    const window = visibleWindows("^Save As$")[0];
+    xdotool("windowfocus", "--sync", window);
+    return window;
+  };
+  const typePath = () => {
+    xdotool("key", "ctrl+a");
+    xdotool("type", "--delay", "5", chosen);
+    xdotool("key", "Return");
+  };
+  const contentIs = (text: string) => eventually(() => existsSync(chosen) && readFileSync(chosen, "utf8") === text);
+
+  beforeAll(async () => {
+    mkdirSync(path.dirname(chosen));
+    desktop = await startDesktop({ env });
+  });
+  afterAll(async () => {
+    await desktop?.close();
+    remove();
+  });
+  beforeEach(() => {
+    before = left();
+  });
+
+  it("saves where the user types the path", async () => {
+    await openDialog("typed first\n");
+    typePath();
+    expect(await contentIs("typed first\n")).toBe(true);
+    // The desktop's chooser also lists the saved file among GTK's recent files, as it does for
+    // every GTK program; that list is the desktop's, and names only the file the user chose.
+    const recent = path.join(home, ".local/share/recently-used.xbel");
+    const local = path.join(home, ".local") + "/";
+    expect(left(before).filter((f) => !f.startsWith(local))).toEqual([chosen]);
+    expect(left(before).filter((f) => f.startsWith(local))).toEqual([local, path.join(local, "share") + "/", recent]);
+    const listed = [...readFileSync(recent, "utf8").matchAll(/<bookmark href="([^"]*)"/g)].map((match) => match[1]);
+    expect(listed).toEqual([pathToFileURL(chosen).href]);
+  });
+
+  it("replaces an existing file only once the user confirms it", async () => {
+    await openDialog("typed second\n");
+    const windows = visibleWindows().length;
+    typePath();
+    // GTK asks before replacing; the file stays as it was until the answer.
+    expect(await eventually(() => visibleWindows().length > windows)).toBe(true);
+    expect(readFileSync(chosen, "utf8")).toBe("typed first\n");
+    xdotool("key", "alt+r");
+    expect(await contentIs("typed second\n")).toBe(true);
+    expect(readdirSync(path.dirname(chosen))).toEqual(["Typed.jsonl"]);
+  });
+
+  it("writes nothing when the user presses Escape, and the page goes on", async () => {
+    await openDialog("never written\n");
+    xdotool("key", "Escape");
+    expect(await eventually(() => visibleWindows("^Save As$").length === 0)).toBe(true);
+    await sleep(500);
+    expect(readFileSync(chosen, "utf8")).toBe("typed second\n");
+    expect(left(before)).toEqual([]);
+    expect(await desktop.session.url()).toBe("korvane://localhost/index.html");
+    await desktop.session.click(await desktop.session.find("form.connection-panel button[type=submit]"));
   });
 });

@@ -116,6 +116,34 @@ describe("browsing with filters", () => {
   });
 });
 
+describe("IsNull", () => {
+  it("is offered where the class indexes null state, and finds the objects without a value", async () => {
+    await probe("/v1/schema", {
+      class: "Event",
+      vectorizer: "none",
+      invertedIndexConfig: { indexNullState: true },
+      properties: [
+        { name: "title", dataType: ["text"] },
+        { name: "venue", dataType: ["text"] },
+      ],
+    });
+    const events = [{ title: "Launch", venue: "Hall A" }, { title: "Party" }, { title: "Talk", venue: "Room 2" }];
+    await probe("/v1/batch/objects", { objects: events.map((properties) => ({ class: "Event", properties })) });
+    const page = await openObjectsTab(rig, "Article");
+    await page.click(filterSel.add);
+    expect(await page.locator(`${filterSel.rows} select.filter-operator option`).allTextContents()).not.toContain("IsNull");
+
+    await chooseClass(page, "Event");
+    await addFilter(page, "venue", "IsNull", "true");
+    await searchThrough(page, "/v1/graphql");
+    expect(((await shownObjects(page)) as Array<{ title: string }>).map((o) => o.title)).toStrictEqual(["Party"]);
+    await page.locator(filterSel.value).selectOption({ label: "is not null" });
+    await searchThrough(page, "/v1/graphql");
+    expect(((await shownObjects(page)) as Array<{ title: string }>).map((o) => o.title).sort()).toStrictEqual(["Launch", "Talk"]);
+    await expect.poll(() => page.textContent(filterSel.count)).toBe("2 objects");
+  });
+});
+
 describe("searching with filters", () => {
   const modes = [
     ["Keyword", "sourdough pasta marathon", "bm25", 'bm25: {query: "sourdough pasta marathon"}'],

@@ -194,6 +194,7 @@ describe("GraphQL answers and request errors", () => {
     ["{ Get { Article(limit: 20000) { title } } }", "explorer: list class: search: invalid pagination params: query maximum results exceeded: the total limit calculated from the provided offset '0' and limit '20000' exceeds the configured value for QUERY_MAXIMUM_RESULTS '10000'. If you've supplied a negative offset or limit, this may be an underflow error"],
     ['{ Get { Article(where: {operator: Equal, path: ["wordCount"], valueText: "x"}) { title } } }', `invalid 'where' filter: data type filter cannot use "valueText" on type "int", use "valueInt" instead`],
     ["{ Get { Note(nearVector: {vector: [0.9, 0.1]}) { text } } }", "vector search: vector lengths don't match: 2 vs 3"],
+    ['{ Get { Article(where: {operator: IsNull, path: ["title"], valueBoolean: true}) { title } } }', "Nullstate must be indexed to be filterable! Add `indexNullState: true` to the invertedIndexConfig"],
   ])("reports the resolver error of %j with the class set to null", async (query, message) => {
     const body = (await gql(double(), query)).json as { data: { Get: Record<string, unknown> }; errors: Array<{ message: string; path: string[] }> };
     expect(Object.values(body.data.Get)).toEqual([null]);

@@ -98,6 +98,13 @@ describe("the answer", () => {
     expect(results(await search("Article", "near-text", { query: ["news"], limit: 100 }))).toHaveLength(12);
   });
 
+  it("fails IsNull on a class without a null-state index in the engine, as Weaviate does", async () => {
+    const message = "Nullstate must be indexed to be filterable! Add `indexNullState: true` to the invertedIndexConfig";
+    const where = { path: ["title"], operator: "IsNull", valueBoolean: true };
+    expect(refused(await search("Article", "bm25", { query: "robot", where }))).toEqual([500, err(message)]);
+    expect(refused(await call(double(), "POST", "/v1/aggregate/Article", { where }))).toEqual([500, err(message)]);
+  });
+
   it("filters with a where in JSON form and searches a tenant", async () => {
     const where = { path: ["published"], operator: "Equal", valueBoolean: false };
     const found = results(await search("Article", "near-text", { query: ["news"], limit: 100, where, returnProperties: ["published"] }));

@@ -133,9 +133,17 @@ describe("where filters", () => {
     [{ operator: "Equal", path: ["id"], valueText: FRUIT[2] }, [2]],
     [{ operator: "ContainsAny", path: ["id"], valueTextArray: [FRUIT[0], FRUIT[2].toUpperCase()] }, [0, 2]],
     [{ operator: "ContainsAny", path: ["text"], valueText: ["banana", "cherry"] }, [0, 1, 2]],
-    [{ operator: "IsNull", path: ["text"], valueBoolean: true }, []],
   ])("filters %j", (where, expected) => {
     expect(ids({ where })).toEqual(expected);
+  });
+
+  it("finds null values only in a class that indexes null state", () => {
+    const db = fruitDb([{ name: "note", dataType: ["text"] }]);
+    const isNull = (valueBoolean: boolean) => ({ where: { operator: "IsNull", path: ["note"], valueBoolean } });
+    expect(() => run(db, isNull(true))).toThrow("Nullstate must be indexed to be filterable! Add `indexNullState: true` to the invertedIndexConfig");
+    db.get("Fruit")!.def.invertedIndexConfig = { ...db.get("Fruit")!.def.invertedIndexConfig, indexNullState: true };
+    expect(run(db, isNull(true))).toHaveLength(3);
+    expect(run(db, isNull(false))).toHaveLength(0);
   });
 
   it.each([

@@ -20,6 +20,7 @@ import {
 
 const BOOK: ClassRecord = {
   class: "Book",
+  invertedIndexConfig: { indexNullState: true },
   properties: [
     { name: "title", dataType: ["text"] },
     { name: "author", dataType: ["Author"] },
@@ -39,7 +40,7 @@ const BOOK: ClassRecord = {
   ],
 };
 
-const prop = (type: FilterableProperty["type"], list = false, name = "p"): FilterableProperty => ({ name, type, list });
+const prop = (type: FilterableProperty["type"], list = false, name = "p"): FilterableProperty => ({ name, type, list, nullIndexed: true });
 const row = (property: string, operator: FilterOperator, value: string, key = 1): FilterRow => ({ key, property, operator, value });
 
 describe("the properties a filter can name", () => {
@@ -55,6 +56,12 @@ describe("the properties a filter can name", () => {
       prop("int", true, "scores"),
       prop("text", false, "legacy"),
     ]);
+  });
+
+  it("knows whether the class indexes null state", () => {
+    const without = filterablePropertiesOf({ ...BOOK, invertedIndexConfig: { bm25: {} } });
+    expect(without.every((property) => !property.nullIndexed)).toBe(true);
+    expect(filterablePropertiesOf(BOOK).every((property) => property.nullIndexed)).toBe(true);
   });
 
   it("finds none without a class or properties", () => {
@@ -77,6 +84,11 @@ describe("operators by type", () => {
     ["boolean[]", prop("boolean", true), ["ContainsAny", "ContainsAll"]],
   ])("%s", (_, property, operators) => {
     expect(operatorsFor(property)).toStrictEqual(operators);
+  });
+
+  it("offers IsNull only where the class indexes null state", () => {
+    expect(operatorsFor({ ...prop("text"), nullIndexed: false })).toStrictEqual(["Equal", "NotEqual", "Like", "ContainsAny"]);
+    expect(operatorsFor({ ...prop("boolean"), nullIndexed: false })).toStrictEqual(["Equal"]);
   });
 
   it.each<[FilterableProperty, FilterOperator, string]>([

@@ -26,6 +26,8 @@ export interface FilterableProperty {
   name: string;
   type: FilterValueType;
   list: boolean;
+  // The class indexes null state (invertedIndexConfig.indexNullState): without it Weaviate refuses IsNull.
+  nullIndexed: boolean;
 }
 
 export interface FilterRow {
@@ -58,21 +60,29 @@ const TYPES: Readonly<Record<string, FilterValueType>> = {
 // (a property created with indexFilterable false is refused by the server).
 export function filterablePropertiesOf(cls: ClassRecord | undefined): FilterableProperty[] {
   const found: FilterableProperty[] = [];
+  const index = cls?.invertedIndexConfig;
+  const nullIndexed = typeof index === "object" && index !== null && (index as { indexNullState?: unknown }).indexNullState === true;
   for (const property of propertiesOf(cls)) {
     const first: unknown = Array.isArray(property?.dataType) ? property.dataType[0] : undefined;
     if (typeof property?.name !== "string" || property.name === "" || typeof first !== "string") continue;
     if (property.indexFilterable === false) continue;
     const list = first.endsWith("[]");
     const type = TYPES[list ? first.slice(0, -2) : first];
-    if (type !== undefined) found.push({ name: property.name, type, list });
+    if (type !== undefined) found.push({ name: property.name, type, list, nullIndexed });
   }
   return found;
 }
 
 const ORDERED: readonly FilterOperator[] = ["Equal", "NotEqual", "GreaterThan", "GreaterThanEqual", "LessThan", "LessThanEqual", "IsNull"];
 
-// The operators a property's type offers, the first being a new row's.
+// The operators a property's type offers, the first being a new row's. IsNull only where the class
+// indexes null state: elsewhere the server fails every such filter.
 export function operatorsFor(property: FilterableProperty): readonly FilterOperator[] {
+  const operators = operatorsOfType(property);
+  return property.nullIndexed ? operators : operators.filter((operator) => operator !== "IsNull");
+}
+
+function operatorsOfType(property: FilterableProperty): readonly FilterOperator[] {
   if (property.list) return ["ContainsAny", "ContainsAll"];
   switch (property.type) {
     case "text":

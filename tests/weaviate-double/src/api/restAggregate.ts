@@ -8,7 +8,7 @@ import { Reply, jsonReply } from "../http/reply.js";
 import { DoubleRequest } from "../http/request.js";
 import { own } from "../own.js";
 import { search } from "../search/engine.js";
-import { SearchError } from "../search/errors.js";
+import { NULL_STATE_MESSAGE, SearchError } from "../search/errors.js";
 import { WhereInput } from "../search/filter.js";
 import { Refusal, openRequest, tenantOf } from "./restCommon.js";
 
@@ -69,7 +69,7 @@ export function aggregate(req: DoubleRequest, ctx: DoubleContext): Reply {
     const where = body.where === undefined ? undefined : (toPlain(body.where) as WhereInput);
     objects = search(ctx.db, state, tenant, { limit: Number.MAX_SAFE_INTEGER, offset: 0, where }).map((hit) => hit.obj);
   } catch (e) {
-    if (e instanceof SearchError) throw new Refusal(400, e.message);
+    if (e instanceof SearchError) throw new Refusal(e.message === NULL_STATE_MESSAGE ? 500 : 400, e.message);
     throw e;
   }
   const tookMs = Date.now() - started;

@@ -13,7 +13,7 @@ import { DoubleRequest } from "../http/request.js";
 import { Router } from "../http/router.js";
 import { own } from "../own.js";
 import { Hit, SearchRequest, search } from "../search/engine.js";
-import { SearchError } from "../search/errors.js";
+import { NULL_STATE_MESSAGE, SearchError } from "../search/errors.js";
 import { WhereInput } from "../search/filter.js";
 import { aggregate } from "./restAggregate.js";
 import { answering, openRequest, refuse, tenantOf } from "./restCommon.js";
@@ -204,8 +204,10 @@ function checkTarget(kind: Kind, body: SearchBody, state: ClassState): void {
   if (kind === "hybrid" && (body.alpha ?? 0.75) > 0) refuse(422, `hybrid with alpha > 0 is not supported: ${reason}`);
 }
 
-/** The engine's own refusals: a name the request got wrong is the caller's mistake (400), the rest cannot run (422). */
+/** The engine's own refusals: a name the request got wrong is the caller's mistake (400), the rest cannot
+ * run (422); a filter the index cannot answer fails in the engine (500). */
 function engineStatus(message: string): number {
+  if (message === NULL_STATE_MESSAGE) return 500;
   if (message.startsWith("invalid 'where' filter")) return 400;
   if (message.startsWith("no such prop with name")) return 400;
   if (/^target vector ".*" not found/.test(message)) return 400;

@@ -4,19 +4,20 @@ import { ClassDef, PropertyDef, isReferenceType } from "../db/schema.js";
 import { Database, StoredObject } from "../db/store.js";
 import { dateMillis, parseBeacon, parseDate } from "../db/values.js";
 import { own } from "../own.js";
-import { SearchError } from "./errors.js";
+import { NULL_STATE_MESSAGE, SearchError } from "./errors.js";
 import { tokenize } from "./tokenize.js";
 
+/** The REST form, or GraphQL's, whose value members also take a list (for Contains…). */
 export interface WhereInput {
   operator?: string;
   path?: string[];
   operands?: WhereInput[];
-  valueInt?: number;
-  valueNumber?: number;
-  valueBoolean?: boolean;
-  valueString?: string;
-  valueText?: string;
-  valueDate?: string;
+  valueInt?: number | number[];
+  valueNumber?: number | number[];
+  valueBoolean?: boolean | boolean[];
+  valueString?: string | string[];
+  valueText?: string | string[];
+  valueDate?: string | string[];
   valueIntArray?: number[];
   valueNumberArray?: number[];
   valueBooleanArray?: boolean[];
@@ -158,6 +159,7 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
   const type = p.dataType[0];
   if (op === "IsNull") {
     if (key !== "valueBoolean") fail(`operator IsNull requires valueBoolean`);
+    if (def.invertedIndexConfig?.indexNullState !== true) throw new SearchError(NULL_STATE_MESSAGE);
     return (o) => (own(o.properties, head) === undefined) === value;
   }
   if (!compatible(type, key)) {
