@@ -207,8 +207,11 @@ describe("an invalid filter value", () => {
 
     await field.fill("31");
     expect(await field.getAttribute("class")).not.toContain("invalid");
-    await searchThrough(page, "/v1/graphql");
+    // Enter in a value field searches, as in the query field.
+    await settleAfter(page, "POST", "/v1/graphql", () => field.press("Enter"));
     expect(await page.locator(obj.error).count()).toBe(0);
+    const [query] = (await graphqlQueries()).filter((q) => q.includes("Get"));
+    expect(query).toContain('Article(bm25: {query: "robots"}, limit: 10, where: {path: ["wordCount"], operator: Equal, valueInt: 31}) {');
   });
 
   it("goes with its class: another class starts without filters", async () => {

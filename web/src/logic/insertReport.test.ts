@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cancelledText, count, failureLines, newReport, progressText, recordAnswer, recordChunkFailure, NO_MESSAGE } from "./insertReport";
+import { cancelledText, count, failureLines, reportErrorsText, ERRORS_SHOWN, newReport, progressText, recordAnswer, recordChunkFailure, NO_MESSAGE } from "./insertReport";
 
 const objects = (from: number, count: number) => Array.from({ length: count }, (_, index) => ({ id: "o" + (from + index) }));
 
@@ -47,6 +47,16 @@ describe("the report of a chunked run", () => {
     [{ done: 100000, total: 1234567 }, "100,000 of 1,234,567 objects", "Cancelled after 100,000 of 1,234,567 objects."],
   ])("words the progress %j", (progress, running, cancelled) => {
     expect([progressText(progress), cancelledText(progress)]).toStrictEqual([running, cancelled]);
+  });
+
+  it.each([
+    [1, "m1"],
+    [3, "m1\nm2\nm3"],
+    [ERRORS_SHOWN, Array.from({ length: ERRORS_SHOWN }, (_, index) => "m" + (index + 1)).join("\n")],
+    [ERRORS_SHOWN + 1, Array.from({ length: ERRORS_SHOWN }, (_, index) => "m" + (index + 1)).join("\n") + "\nand 1 more"],
+    [ERRORS_SHOWN + 98_765, Array.from({ length: ERRORS_SHOWN }, (_, index) => "m" + (index + 1)).join("\n") + "\nand 98,765 more"],
+  ])("writes %i messages one a line, the first ones only of very many", (total, text) => {
+    expect(reportErrorsText(Array.from({ length: total }, (_, index) => "m" + (index + 1)))).toBe(text);
   });
 
   it.each([0, 7, 12, 999, 1000, 65536, 100000, 1234567, 1e9])("groups the digits of %i as en-US does", (value) => {

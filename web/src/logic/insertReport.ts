@@ -4,6 +4,9 @@ import type { InsertResult, JsonValue } from "../types";
 import type { EntryOutcome } from "./batchTally";
 
 export const FAILURES_SHOWN = 100;
+// Lines of the block of messages after a run in chunks: laying out a hundred thousand lines holds the
+// page for about a second.
+export const ERRORS_SHOWN = 1000;
 export const NO_MESSAGE = "Weaviate gave no message";
 
 export interface InsertProgress {
@@ -90,4 +93,11 @@ export function failureLines(failures: readonly ObjectFailure[]): { shown: strin
     shown: failures.slice(0, FAILURES_SHOWN).map((failure) => "Object " + failure.position + ": " + failure.message),
     more: Math.max(0, failures.length - FAILURES_SHOWN),
   };
+}
+
+// The block of messages of a run in chunks: the first ERRORS_SHOWN, one a line, then how many more.
+export function reportErrorsText(errors: readonly string[]): string {
+  const shown = errors.slice(0, ERRORS_SHOWN).join("\n");
+  const more = errors.length - ERRORS_SHOWN;
+  return more > 0 ? shown + "\nand " + count(more) + " more" : shown;
 }

@@ -1,7 +1,7 @@
 // The Result side of the Insert tab: the progress of a batch sent in chunks while it runs, then the last
 // submission's error, or its tally and messages, and for a chunked run the objects that failed.
 import type { InsertResult } from "../../types";
-import { cancelledText, count, failureLines, progressText, type InsertProgress, type InsertReport } from "../../logic/insertReport";
+import { cancelledText, count, failureLines, progressText, reportErrorsText, type InsertProgress, type InsertReport } from "../../logic/insertReport";
 import { SummaryCard } from "../OverviewPanel";
 import { ErrorMessage } from "../ErrorMessage";
 
@@ -30,7 +30,11 @@ export function InsertResultSection({ result, error, progress, report, onCancel,
             <SummaryCard label="Failed" value={String(result.failed)} />
             <SummaryCard label="Errors" value={String(result.errors.length)} />
           </div>
-          {result.errors.length > 0 ? <pre>{result.errors.join("\n")}</pre> : <p class="empty-state">No errors reported.</p>}
+          {result.errors.length > 0 ? (
+            <pre>{report === null ? result.errors.join("\n") : reportErrorsText(result.errors)}</pre>
+          ) : (
+            <p class="empty-state">No errors reported.</p>
+          )}
           {report !== null && report.failures.length > 0 && <Failures report={report} onRetryFailed={onRetryFailed} />}
         </div>
       )}
