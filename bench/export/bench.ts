@@ -1,5 +1,6 @@
 // Measures, inside the page, what the Objects tab's export of a whole class costs over reading the same
-// pages with a bare fetch loop, and how much of the page's heap it takes on the way.
+// pages with a bare fetch loop, how much of the page's heap it takes on the way, and whether any task
+// of the page runs long meanwhile.
 import type { CDPSession, Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
@@ -12,9 +13,14 @@ const FORMATS = ["JSON Lines", "CSV"] as const;
 
 // One export: from the press of Export until the page hands the file over (its download link is
 // clicked). The download itself is held back; the file's size is read from its address.
-async function pageExport(page: Page): Promise<{ ms: number; bytes: number }> {
+async function pageExport(page: Page): Promise<{ ms: number; bytes: number; longestTask: number }> {
   // No named functions in here: the script runner would wrap them in a helper the page lacks.
   return page.evaluate(async () => {
+    let longestTask = 0;
+    const tasks = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
+    });
+    tasks.observe({ type: "longtask" });
     const handed = new Promise<{ at: number; href: string }>((resolve) => {
       const stop = new AbortController();
       document.addEventListener(
@@ -32,8 +38,12 @@ async function pageExport(page: Page): Promise<{ ms: number; bytes: number }> {
     const start = performance.now();
     document.querySelector<HTMLButtonElement>(".export-dialog button.export-run")!.click();
     const { at, href } = await handed;
+    // Tasks are reported after they end: let the last ones arrive.
+    await new Promise<void>((resolve) => setTimeout(resolve, 100));
+    for (const entry of tasks.takeRecords()) longestTask = Math.max(longestTask, entry.duration);
+    tasks.disconnect();
     const bytes = (await (await fetch(href)).blob()).size;
-    return { ms: at - start, bytes };
+    return { ms: at - start, bytes, longestTask };
   });
 }
 
@@ -96,7 +106,7 @@ async function main(): Promise<void> {
       const before = await idleHeap(cdp);
       const run = pageExport(page);
       const peak = await peakHeapWhile(cdp, run);
-      const { ms, bytes } = await run;
+      const { ms, bytes, longestTask } = await run;
       await page.locator(".export-dialog").waitFor({ state: "detached" });
       const floor = await plainLoop(page, `${double.url}/v1/objects?class=${className}`);
       console.log(`${format}: file ${mib(bytes)}`);
@@ -104,6 +114,7 @@ async function main(): Promise<void> {
       console.log(`      ratio = ${(ms / floor).toFixed(2)} (target <= 1.3)`);
       console.log(`  (b) peak JS heap during the export: ${mib(peak)} (idle before: ${mib(before)})`);
       console.log(`      ratio to the file's size = ${(peak / bytes).toFixed(2)} (target < 3)`);
+      console.log(`  (c) longest task of the page during the export: ${longestTask === 0 ? "none over 50 ms" : fmt(longestTask)}`);
     }
   } finally {
     await browser.close();

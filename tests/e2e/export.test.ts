@@ -7,11 +7,12 @@ import Papa from "papaparse";
 import type { Download, Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import { chooseClass, connect, tab } from "./support/workbench";
-import { openObjectsTab, settleAfter } from "./support/objectsTab";
+import { addFilter, openObjectsTab, settleAfter } from "./support/objectsTab";
 
 const OBJECTS = 20_000;
 const CLASS = "Generated1";
 const COLUMNS = ["id", "text1", "int2", "number3", "boolean4"];
+const EXPORT_PAGE = 100;
 const rig = useWorkbenchRig({ generate: { classes: 1, objects: OBJECTS } });
 
 type Format = "JSON array" | "JSON Lines" | "CSV";
@@ -158,36 +159,87 @@ describe("exporting the page", () => {
   });
 });
 
+// A multi-tenant class made through the API: acme holds n = 0…249, globex n = 100…129.
+async function seedTickets(): Promise<void> {
+  const api = (path: string, body: unknown) =>
+    fetch(rig.doubleUrl + path, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify(body),
+      signal: AbortSignal.timeout(10_000),
+    }).then((response) => expect(response.ok).toBe(true));
+  await api("/v1/schema", {
+    class: "Ticket",
+    multiTenancyConfig: { enabled: true },
+    properties: [{ name: "title", dataType: ["text"] }, { name: "n", dataType: ["int"] }],
+  });
+  await api("/v1/schema/Ticket/tenants", [{ name: "acme" }, { name: "globex" }]);
+  const objects = (tenant: string, from: number, count: number) =>
+    Array.from({ length: count }, (_, i) => ({ class: "Ticket", tenant, properties: { title: `${tenant} ${i}, "quoted"`, n: from + i } }));
+  await api("/v1/batch/objects", { objects: [...objects("acme", 0, 250), ...objects("globex", 100, 30)] });
+}
+
+// Ticket current with `tenant` chosen, its Objects tab listed.
+async function openTickets(tenant: string): Promise<Page> {
+  await seedTickets();
+  const page = await rig.openWorkbench();
+  await connect(page, { endpoint: rig.doubleUrl });
+  await chooseClass(page, "Ticket");
+  await page.locator("select.tenant-select option").first().waitFor({ state: "attached" });
+  await page.selectOption("select.tenant-select", tenant);
+  await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
+  return page;
+}
+
+// A record of the filtered road, which reads GraphQL: the listing's form without its deprecated,
+// always-null vectorWeights.
+function withoutVectorWeights({ vectorWeights: _, ...record }: StoredObject): StoredObject {
+  return record as StoredObject;
+}
+
+const byId = (a: { id: string }, b: { id: string }) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
 describe("a multi-tenant class", () => {
   it("exports the chosen tenant's objects only, each naming its tenant", async () => {
-    const api = (path: string, body: unknown) =>
-      fetch(rig.doubleUrl + path, {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify(body),
-        signal: AbortSignal.timeout(10_000),
-      }).then((response) => expect(response.ok).toBe(true));
-    await api("/v1/schema", { class: "Ticket", multiTenancyConfig: { enabled: true }, properties: [{ name: "title", dataType: ["text"] }] });
-    await api("/v1/schema/Ticket/tenants", [{ name: "acme" }, { name: "globex" }]);
-    const objects = (tenant: string, count: number) =>
-      Array.from({ length: count }, (_, i) => ({ class: "Ticket", tenant, properties: { title: `${tenant} ${i}, "quoted"` } }));
-    await api("/v1/batch/objects", { objects: [...objects("acme", 250), ...objects("globex", 30)] });
-
-    const page = await rig.openWorkbench();
-    await connect(page, { endpoint: rig.doubleUrl });
-    await chooseClass(page, "Ticket");
-    await page.locator("select.tenant-select option").first().waitFor({ state: "attached" });
-    await page.selectOption("select.tenant-select", "globex");
-    await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
+    const page = await openTickets("globex");
     const file = await exported(page, "CSV", "All objects of Ticket");
     const store = await storeObjects("Ticket", { tenant: "globex" });
     expect(store).toHaveLength(30);
     const rows = Papa.parse<string[]>(file.text.slice(0, -2), { newline: "\r\n" }).data;
-    expect(rows).toEqual([["id", "title"], ...store.map((object) => [object.id, object.properties.title])]);
+    expect(rows).toEqual([["id", "title", "n"], ...store.map((object) => [object.id, object.properties.title, String(object.properties.n)])]);
 
     const json = await exported(page, "JSON Lines", "All objects of Ticket");
     expect(recordsOf("JSON Lines", json.text)).toEqual(store);
     expect(store.every((object) => object.tenant === "globex")).toBe(true);
+  });
+});
+
+describe("with filters", () => {
+  it("exports the filtered objects of the whole class through GraphQL, as the listing's records with their vectors", async () => {
+    const page = await openObjectsTab(rig, CLASS);
+    await addFilter(page, "int2", "LessThan", "100");
+    await settleAfter(page, "POST", "/v1/graphql", () => page.click("button.search-run-btn"));
+    await rig.double.clearRequests();
+    const file = await exported(page, "CSV", `All objects of ${CLASS}`, true);
+    const sent = (await rig.double.requests()).filter((r) => r.method !== "OPTIONS");
+    const expected = (await storeObjects(CLASS, { vectors: true })).filter((object) => (object.properties.int2 as number) < 100);
+    expect(expected.length).toBeGreaterThan(EXPORT_PAGE * 2);
+    expect((csvObjects(file.text, true) as { id: string }[]).sort(byId)).toEqual(expected.map(csvShape).sort(byId));
+    // Every page went through a filtered Get: none through the listing, which would take the whole class.
+    expect(sent.filter((r) => r.path.startsWith("/v1/objects"))).toEqual([]);
+    const queries = sent.map((r) => (JSON.parse(r.body!) as { query: string }).query);
+    expect(queries.slice(1).every((query) => query.includes('where: {path: ["int2"], operator: LessThan, valueInt: 100}'))).toBe(true);
+    expect(queries).toHaveLength(1 + Math.ceil((expected.length + 1) / EXPORT_PAGE));
+  });
+
+  it("exports the filtered objects of the chosen tenant only", async () => {
+    const page = await openTickets("acme");
+    await addFilter(page, "n", "GreaterThanEqual", "100");
+    await settleAfter(page, "POST", "/v1/graphql", () => page.click("button.search-run-btn"));
+    const file = await exported(page, "JSON Lines", "All objects of Ticket");
+    const expected = (await storeObjects("Ticket", { tenant: "acme" })).filter((object) => (object.properties.n as number) >= 100);
+    expect(expected).toHaveLength(150);
+    expect(recordsOf("JSON Lines", file.text).sort(byId)).toEqual(expected.map(withoutVectorWeights).sort(byId));
   });
 });
 

@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { LoggedRequest } from "./support/double";
 import { chooseClass } from "./support/workbench";
-import { chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
+import { addFilter, chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
 
 const rig = useWorkbenchRig({ profile: "1.39", classOrder: "stable" });
 
@@ -55,17 +55,6 @@ async function graphqlQueries(): Promise<string[]> {
 // The ids of the shown cards: a GraphQL hit keeps its id under _additional, a REST record has its own.
 async function shownIds(page: Page): Promise<string[]> {
   return ((await shownObjects(page)) as Array<{ id?: string; _additional?: { id: string } }>).map((o) => o.id ?? o._additional!.id);
-}
-
-// Adds a row and sets it; a select-valued field is chosen by its value.
-async function addFilter(page: Page, property: string, operator: string, value: string): Promise<void> {
-  await page.click(filterSel.add);
-  const row = page.locator(filterSel.rows).last();
-  await row.locator("select.filter-property").selectOption(property);
-  await row.locator("select.filter-operator").selectOption(operator);
-  const field = row.locator(filterSel.value);
-  if ((await field.evaluate((el) => el.tagName)) === "SELECT") await field.selectOption(value);
-  else await field.fill(value);
 }
 
 const searchThrough = (page: Page, path: string) => settleAfter(page, "POST", path, () => page.click(obj.search));
@@ -218,8 +207,11 @@ describe("an invalid filter value", () => {
 
     await field.fill("31");
     expect(await field.getAttribute("class")).not.toContain("invalid");
-    await searchThrough(page, "/v1/graphql");
+    // Enter in a value field searches, as in the query field.
+    await settleAfter(page, "POST", "/v1/graphql", () => field.press("Enter"));
     expect(await page.locator(obj.error).count()).toBe(0);
+    const [query] = (await graphqlQueries()).filter((q) => q.includes("Get"));
+    expect(query).toContain('Article(bm25: {query: "robots"}, limit: 10, where: {path: ["wordCount"], operator: Equal, valueInt: 31}) {');
   });
 
   it("goes with its class: another class starts without filters", async () => {

@@ -60,3 +60,14 @@ export async function openObjectsTab(rig: WorkbenchRig, className: string): Prom
   await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
   return page;
 }
+
+// Adds a filter row and sets it; a select-valued field is chosen by its value.
+export async function addFilter(page: Page, property: string, operator: string, value: string): Promise<void> {
+  await page.click("button.filter-add");
+  const row = page.locator(".filter-row").last();
+  await row.locator("select.filter-property").selectOption(property);
+  await row.locator("select.filter-operator").selectOption(operator);
+  const field = row.locator(".filter-value");
+  if ((await field.evaluate((el) => el.tagName)) === "SELECT") await field.selectOption(value);
+  else await field.fill(value);
+}

@@ -116,7 +116,7 @@ describe("runExport of all objects", () => {
     ]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
-    expect(seen).toEqual([{ done: 100, total: 150, cancelling: false }]);
+    expect(seen).toEqual([{ done: 100, total: 150 }]);
   });
 
   it("goes on without a total when the count fails", async () => {
@@ -130,7 +130,7 @@ describe("runExport of all objects", () => {
     ]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
-    expect(seen).toEqual([{ done: 0, total: null, cancelling: false }]);
+    expect(seen).toEqual([{ done: 0, total: null }]);
     expect(saved).toHaveLength(1);
   });
 
@@ -146,19 +146,39 @@ describe("runExport of all objects", () => {
     expect(w.state).toMatchObject({ exportError: message, exportProgress: null, exportChoices: { scope: "all" } });
   });
 
-  it("Cancel stops after the page in flight and saves nothing", async () => {
-    const w = bench({}, [
-      count(1000),
-      () => {
-        w.actions.cancelExport();
-        expect(w.state.exportProgress?.cancelling).toBe(true);
-        return page(1, 100);
-      },
-    ]);
+  it("Cancel closes the dialog at once; the page in flight is dropped, none follows, nothing is saved", async () => {
+    let release!: () => void;
+    const w = bench({}, [count(1000), () => new Promise<Response>((resolve) => (release = () => resolve(page(1, 100))))]);
     w.actions.chooseExport({ scope: "all" });
-    await w.actions.runExport();
+    const running = w.actions.runExport();
+    await vi.waitFor(() => expect(w.requests).toHaveLength(2));
+    w.actions.cancelExport();
+    expect(w.state).toMatchObject({ exportChoices: null, exportProgress: null, exportError: "" });
+    release();
+    await running;
     expect(w.requests).toHaveLength(2);
     expect(saved).toEqual([]);
+    expect(w.state).toMatchObject({ exportChoices: null, exportProgress: null, exportError: "" });
+  });
+
+  it("after Cancel, a failure of the page in flight shows nothing, and a new export runs meanwhile", async () => {
+    let fail!: () => void;
+    const w = bench({}, [
+      count(1000),
+      () => new Promise<Response>((_, reject) => (fail = () => reject(new TypeError("Failed to fetch")))),
+      count(1),
+      page(1, 1),
+    ]);
+    w.actions.chooseExport({ scope: "all" });
+    const first = w.actions.runExport();
+    await vi.waitFor(() => expect(w.requests).toHaveLength(2));
+    w.actions.cancelExport();
+    w.actions.openExport();
+    w.actions.chooseExport({ scope: "all" });
+    const second = w.actions.runExport();
+    fail();
+    await Promise.all([first, second]);
+    expect(saved).toHaveLength(1);
     expect(w.state).toMatchObject({ exportChoices: null, exportProgress: null, exportError: "" });
   });
 

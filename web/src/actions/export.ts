@@ -131,11 +131,12 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     const name = className(cls);
     const plan: ExportPlan = { cls, scope: onPage ? scopeForClass(view, name) : scope, vectors: choices.vectors };
     set.setExportError("");
-    set.setExportProgress({ done: 0, total: onPage ? objects.length : null, cancelling: false });
+    set.setExportProgress({ done: 0, total: onPage ? objects.length : null });
     try {
       if (!onPage) {
         // The total is for the progress only: an export goes on without it.
         const total = await countOf(scope).catch(() => null);
+        if (current.cancelled) return;
         set.setExportProgress((progress) => progress && { ...progress, total });
       }
       const writer = exportWriter(choices.format, cls, choices.vectors);
@@ -143,29 +144,32 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
       file.add(writer.start());
       let done = 0;
       for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
+        // A page that arrives after Cancel is dropped, and none is asked for after it.
+        if (current.cancelled) return;
         file.add(writer.page(records));
         done += records.length;
         set.setExportProgress((progress) => progress && { ...progress, done });
-        if (current.cancelled) break;
       }
-      if (!current.cancelled) {
-        file.add(writer.end());
-        save(file.blob(), exportFileName(name, choices.format, new Date()));
-        set.setExportChoices(null);
-      }
+      file.add(writer.end());
+      save(file.blob(), exportFileName(name, choices.format, new Date()));
+      set.setExportChoices(null);
     } catch (failure) {
-      set.setExportError("Export failed: " + failureMessage(failure, "Unable to read the objects"));
+      if (!current.cancelled) set.setExportError("Export failed: " + failureMessage(failure, "Unable to read the objects"));
     } finally {
-      run = null;
-      set.setExportProgress(null);
-      if (current.cancelled) set.setExportChoices(null);
+      if (run === current) {
+        run = null;
+        set.setExportProgress(null);
+      }
     }
   }
 
+  // The dialog closes at once, also while a page is slow to come: the export ends when it arrives.
   function cancelExport(): void {
     if (run === null) return;
     run.cancelled = true;
-    set.setExportProgress((progress) => progress && { ...progress, cancelling: true });
+    run = null;
+    set.setExportProgress(null);
+    set.setExportChoices(null);
   }
 
   return { openExport, chooseExport, closeExport, runExport, cancelExport };

@@ -36,7 +36,7 @@ describe("exportProgressText", () => {
     [{ done: 1, total: null }, "1 object"],
     [{ done: 120, total: 100 }, "120 of 120 objects"],
   ])("%j reads %s", (progress, expected) => {
-    expect(exportProgressText({ ...progress, cancelling: false })).toBe(expected);
+    expect(exportProgressText(progress)).toBe(expected);
   });
 });
 

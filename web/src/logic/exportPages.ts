@@ -26,7 +26,6 @@ export interface ExportChoices {
 export interface ExportProgress {
   done: number;
   total: number | null;
-  cancelling: boolean;
 }
 
 // "12,300 of 50,000 objects"; without a total "12,300 objects". A count taken before objects were

@@ -120,7 +120,7 @@ function ExportDialog(props: ExportControlProps & { choices: ExportChoices }) {
         {progress !== null && (
           <div class="export-progress">
             <progress max={Math.max(progress.total ?? 0, progress.done, 1)} value={progress.total === null ? undefined : progress.done} />
-            <span class="export-progress-text">{progress.cancelling ? "Cancelling…" : exportProgressText(progress)}</span>
+            <span class="export-progress-text">{exportProgressText(progress)}</span>
           </div>
         )}
         <ErrorMessage text={props.exportError} />
@@ -128,7 +128,6 @@ function ExportDialog(props: ExportControlProps & { choices: ExportChoices }) {
           <button
             type="button"
             class="secondary export-cancel"
-            disabled={progress?.cancelling === true}
             onClick={running ? props.cancelExport : props.closeExport}
           >
             Cancel
