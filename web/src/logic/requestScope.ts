@@ -12,6 +12,7 @@
 import type { ClassRecord, JsonObject } from "../types";
 import { escapeSearchText } from "./searchQuery";
 import { className, isMultiTenant, searchTargetsOf } from "./schema";
+import { graphqlClassName } from "./graphqlName";
 import { graphqlWhereLiteral, whereOfRows, type FilterRow, type WhereFilter } from "./filters";
 
 export interface RequestScope {
@@ -94,7 +95,7 @@ export function graphqlTargetArgument(target: SearchTarget): string {
 
 export function countQuery(scope: RequestScope): string {
   const args = graphqlScopeArguments(scope).slice(2);
-  return "{ Aggregate { " + scope.className + (args === "" ? "" : "(" + args + ")") + " { meta { count } } } }";
+  return "{ Aggregate { " + graphqlClassName(scope.className) + (args === "" ? "" : "(" + args + ")") + " { meta { count } } } }";
 }
 
 export function restCountUrl(baseUrl: string, scope: RequestScope): string {
