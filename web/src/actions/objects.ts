@@ -16,6 +16,7 @@ import { GraphqlForbiddenError } from "../logic/searchApi";
 import {
   objectListUrl,
   objectUrl,
+  isStillCurrent,
   requestScopeOf,
   scopeForClass,
   searchTargetOf,
@@ -59,6 +60,10 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const { set } = ctx;
   const roads = createSearchRoads(ctx);
   const countOf = createObjectCount(ctx, roads);
+  // Each loadObjects takes the next number; only the latest one's count is shown.
+  let listings = 0;
+
+  const stillCurrent = (scope: RequestScope) => isStillCurrent(scope, requestScopeOf(ctx.get()));
 
   // A GraphQL Get, and the objects of its answer; an answer with errors fails with them.
   async function graphqlGet(query: string, className: string): Promise<ObjectRecord[]> {
@@ -110,11 +115,13 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setObjectsError("");
     try {
       const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cursors);
+      if (!stillCurrent(scope)) return;
       set.setObjects(objects);
       set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
       set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
+      if (!stillCurrent(scope)) return;
       set.setObjects([]);
       set.setPageCursors([]);
       set.setObjectsError(failureMessage(failure, "Unable to load objects"));
@@ -130,18 +137,19 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       return;
     }
     set.setObjectCount(null);
+    const listing = ++listings;
     await loadPage(FIRST_PAGE);
     // Asked once the page is there, so never in its way; a count that fails shows nothing. A filtered
     // count is asked also where the filtered listing cannot be had: it tells how many match.
-    if (scope !== undefined) void countObjects(scope);
+    if (scope !== undefined) void countObjects(scope, listing);
   }
 
-  async function countObjects(scope: RequestScope): Promise<void> {
+  async function countObjects(scope: RequestScope, listing: number): Promise<void> {
     try {
       const count = await countOf(scope);
-      // Only while the class and tenant are still those counted.
-      const now = requestScopeOf(ctx.get());
-      if (now?.className === scope.className && now.tenant === scope.tenant) set.setObjectCount(count);
+      // Only for the latest listing (an older one may have had another filter), while its class and
+      // tenant are still current.
+      if (listing === listings && stillCurrent(scope)) set.setObjectCount(count);
     } catch {
       // Nothing to show.
     }
@@ -195,11 +203,13 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     // Searches keep their single page.
     set.setPageCursors([]);
     try {
-      set.setObjects(await roads.search(plan, searchThroughGraphql));
+      const results = await roads.search(plan, searchThroughGraphql);
+      if (!stillCurrent(plan)) return;
+      set.setObjects(results);
       // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
       set.setObjectsClass(plan.className);
     } catch (failure) {
-      set.setObjectsError(failureMessage(failure, "Search failed"));
+      if (stillCurrent(plan)) set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {
       set.setObjectsLoading(false);
     }

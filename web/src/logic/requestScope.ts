@@ -110,6 +110,12 @@ interface ScopeChoices {
   filterRows?: readonly FilterRow[];
 }
 
+// An answer read for `asked` belongs on screen only while its class and tenant are still the current
+// ones: the cards act on the tenant chosen now, and the pager pages the current class.
+export function isStillCurrent(asked: RequestScope, now: RequestScope | undefined): boolean {
+  return now?.className === asked.className && now.tenant === asked.tenant;
+}
+
 // The scope of a request for class `name`: the chosen tenant goes with the current class only (a card
 // may still show an object of the class chosen before).
 export function scopeForClass(view: ScopeChoices, name: string): RequestScope {
