@@ -210,10 +210,10 @@ describe("card states", () => {
     expect(w.requests).toHaveLength(0);
   });
 
-  it("Clear empties the list and its error", () => {
-    const w = bench({ objects: LISTED, objectsError: "Delete failed" });
+  it("Clear empties the list, its error and its pages", () => {
+    const w = bench({ objects: LISTED, objectsError: "Delete failed", pageCursors: ["", A] });
     w.actions.clearObjects();
-    expect(w.state).toMatchObject({ objects: [], objectsError: "" });
+    expect(w.state).toMatchObject({ objects: [], objectsError: "", pageCursors: [] });
   });
 });
 

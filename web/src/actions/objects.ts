@@ -215,9 +215,11 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     }
   }
 
+  // The pages of the list go with it: the next listing starts at the first.
   function clearObjects(): void {
     set.setObjects([]);
     set.setObjectsError("");
+    set.setPageCursors([]);
   }
 
   function startEdit(object: ObjectRecord, id: string): void {
