@@ -5,7 +5,7 @@ import type { JsonValue } from "../types";
 import { isPresent } from "./insertPayload";
 import { prettyJson } from "./prettyJson";
 import { STEP_CHARS, type Steps } from "./insertSteps";
-import { JoinedLineStarts } from "./insertLines";
+import { joinedLineStarts } from "./insertLines";
 import { lineStarts } from "./textLines";
 
 export const BATCH_SIZES: readonly number[] = [50, 100, 200, 500];
@@ -93,7 +93,7 @@ export function* editorTextSteps(objects: readonly JsonValue[], objectsForm: boo
   const tail = sample.slice(head.length + 1);
   const separator = ",\n" + head.slice(head.lastIndexOf("\n") + 1);
   const pieces: string[] = [];
-  const lines = new JoinedLineStarts(separator);
+  const lines = joinedLineStarts(separator);
   let count = FIRST_WRITTEN;
   let sinceTurn = 0;
   for (let from = 0; from < objects.length; ) {

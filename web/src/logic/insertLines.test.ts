@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { JoinedLineStarts, rememberLineStarts, takeLineStarts } from "./insertLines";
+import { joinedLineStarts, rememberLineStarts, takeLineStarts } from "./insertLines";
 import { lineStarts } from "./textLines";
 
-describe("JoinedLineStarts", () => {
+describe("joinedLineStarts", () => {
   it.each([
     [["one piece"], ",\n"],
     [["[\n  a", "b", "c\n]"], ",\n  "],
@@ -10,7 +10,7 @@ describe("JoinedLineStarts", () => {
     [["\n", "\n\n", "\n"], "\n"],
     [["no", "line", "feeds"], ";\n\t"],
   ])("finds the line starts of %j joined by %j", (pieces, separator) => {
-    const lines = new JoinedLineStarts(separator);
+    const lines = joinedLineStarts(separator);
     for (const piece of pieces) lines.add(piece);
     expect(lines.starts()).toStrictEqual(lineStarts(pieces.join(separator)));
   });

@@ -18,33 +18,36 @@ export function takeLineStarts(text: string): Uint32Array | undefined {
   return kept !== null && kept.text === text ? kept.starts : undefined;
 }
 
+export interface JoinedLineStarts {
+  // The next piece, in order.
+  add(piece: string): void;
+  // The line starts of all pieces added so far, joined.
+  starts(): Uint32Array;
+}
+
 // The line starts of pieces that are joined by `separator`, which holds one line feed: the line after
 // it starts inside the separator, before the next piece.
-export class JoinedLineStarts {
-  private readonly pieces: Uint32Array[] = [];
-  private readonly offsets: number[] = [];
-  private length = 0;
-  private readonly afterBreak: number;
-
-  constructor(private readonly separator: string) {
-    this.afterBreak = separator.indexOf("\n") + 1;
-  }
-
-  add(piece: string): void {
-    if (this.pieces.length > 0) this.length += this.separator.length;
-    this.pieces.push(lineStarts(piece));
-    this.offsets.push(this.length);
-    this.length += piece.length;
-  }
-
-  starts(): Uint32Array {
-    const starts = new Uint32Array(this.pieces.reduce((lines, piece) => lines + piece.length, 0));
-    let line = 0;
-    this.pieces.forEach((piece, index) => {
-      const offset = this.offsets[index];
-      starts[line++] = index === 0 ? 0 : offset - this.separator.length + this.afterBreak;
-      for (let inner = 1; inner < piece.length; inner++) starts[line++] = offset + piece[inner];
-    });
-    return starts;
-  }
+export function joinedLineStarts(separator: string): JoinedLineStarts {
+  const pieces: Uint32Array[] = [];
+  const offsets: number[] = [];
+  const afterBreak = separator.indexOf("\n") + 1;
+  let length = 0;
+  return {
+    add(piece) {
+      if (pieces.length > 0) length += separator.length;
+      pieces.push(lineStarts(piece));
+      offsets.push(length);
+      length += piece.length;
+    },
+    starts() {
+      const starts = new Uint32Array(pieces.reduce((lines, piece) => lines + piece.length, 0));
+      let line = 0;
+      pieces.forEach((piece, index) => {
+        const offset = offsets[index];
+        starts[line++] = index === 0 ? 0 : offset - separator.length + afterBreak;
+        for (let inner = 1; inner < piece.length; inner++) starts[line++] = offset + piece[inner];
+      });
+      return starts;
+    },
+  };
 }
