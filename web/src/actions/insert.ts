@@ -9,7 +9,8 @@ import { importedEditorText } from "../logic/importText";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { compactJson } from "../logic/prettyJson";
 import { requestScopeOf } from "../logic/requestScope";
-import { chunksOf, editorTextSteps, idSteps } from "../logic/insertChunks";
+import { chunksOf, editorTextSteps, idSteps, type EditorText } from "../logic/insertChunks";
+import { rememberLineStarts } from "../logic/insertLines";
 import { documentSteps } from "../logic/insertDocument";
 import { inSteps } from "../logic/insertSteps";
 import { retryWaitMs, type TryOutcome } from "../logic/insertRetry";
@@ -86,6 +87,12 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     if (readOrder === readsCompleted) set.setInsertPayload(editorText);
   }
 
+  // The editor redraws with the line starts found while the text was written.
+  function writeEditor({ text, lineStarts }: EditorText): void {
+    rememberLineStarts(text, lineStarts);
+    set.setInsertPayload(text);
+  }
+
   function post(body: JsonValue): Promise<Response> {
     const { baseUrl, authHeaders } = ctx.get();
     return ctx.fetch(baseUrl + BATCH_PATH, {
@@ -146,7 +153,7 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
     if (added > 0) {
       const identified = await inSteps(editorTextSteps(objects, objectsForm));
       if (ctx.get().insertPayload !== editorText) throw new Error(EDITOR_CHANGED);
-      set.setInsertPayload(identified);
+      writeEditor(identified);
     }
     const report = newReport(objects.length, added, objectsForm);
     const current: Run = { cancelled: false };
@@ -217,7 +224,7 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
   async function retryFailedObjects(): Promise<void> {
     const report = ctx.get().insertReport;
     if (report === null || report.failedObjects.length === 0) return;
-    set.setInsertPayload(await inSteps(editorTextSteps(report.failedObjects, report.objectsForm)));
+    writeEditor(await inSteps(editorTextSteps(report.failedObjects, report.objectsForm)));
     set.setImportFileName("");
   }
 

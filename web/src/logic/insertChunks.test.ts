@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { JsonValue } from "../types";
 import { chunksOf, editorTextSteps, idSteps, randomUuid, withIds } from "./insertChunks";
 import type { Steps } from "./insertSteps";
+import { lineStarts } from "./textLines";
 
 // Runs a step job to its end: its result, and how many times it gave the page a turn.
 function run<T>(steps: Steps<T>): { value: T; turns: number } {
@@ -84,7 +85,7 @@ describe("editorTextSteps", () => {
     [false, '[\n  {\n    "id": "x"\n  }\n]'],
     [true, '{\n  "objects": [\n    {\n      "id": "x"\n    }\n  ]\n}'],
   ])("in the objects form: %s", (objectsForm, text) => {
-    expect(run(editorTextSteps([{ id: "x" }], objectsForm)).value).toBe(text);
+    expect(run(editorTextSteps([{ id: "x" }], objectsForm)).value).toStrictEqual({ text, lineStarts: lineStarts(text) });
   });
 
   // Objects of unequal sizes, with texts that hold what a printer escapes, nested lists and members.
@@ -99,10 +100,10 @@ describe("editorTextSteps", () => {
     ["objects of unequal sizes, a few to a step", mixed, 400],
     ["every object in a step of its own", mixed, 1],
     ["all in one step", mixed, 1 << 20],
-  ])("prints %s as the whole list is printed", (_name, objects, stepChars) => {
+  ])("prints %s as the whole list is printed, with its line starts", (_name, objects, stepChars) => {
     for (const objectsForm of [false, true]) {
-      const { value } = run(editorTextSteps(objects, objectsForm, stepChars));
-      expect(value).toBe(JSON.stringify(objectsForm ? { objects } : objects, null, 2));
+      const text = JSON.stringify(objectsForm ? { objects } : objects, null, 2);
+      expect(run(editorTextSteps(objects, objectsForm, stepChars)).value).toStrictEqual({ text, lineStarts: lineStarts(text) });
     }
   });
 

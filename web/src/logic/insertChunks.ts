@@ -5,6 +5,8 @@ import type { JsonValue } from "../types";
 import { isPresent } from "./insertPayload";
 import { prettyJson } from "./prettyJson";
 import { STEP_CHARS, type Steps } from "./insertSteps";
+import { joinedLineStarts } from "./insertLines";
+import { lineStarts } from "./textLines";
 
 export const BATCH_SIZES: readonly number[] = [50, 100, 200, 500];
 
@@ -70,23 +72,37 @@ export function* idSteps(objects: readonly JsonValue[], newId: () => string = ra
 // Objects written first, before their size is known.
 const FIRST_WRITTEN = 100;
 
+export interface EditorText {
+  text: string;
+  lineStarts: Uint32Array;
+}
+
 // The editor text that sends exactly these objects again: {"objects": [...]} when the editor held that
 // form (its elements go out as they are), else the list (every element of it is already complete).
 // Pretty printed as a whole would print it, in slices of about STEP_CHARS: each slice is printed in the
 // same frame, which is then cut off, and the slices are joined as the whole list joins its elements.
-export function* editorTextSteps(objects: readonly JsonValue[], objectsForm: boolean, stepChars: number = STEP_CHARS): Steps<string> {
+// The text comes with its line starts, found slice by slice.
+export function* editorTextSteps(objects: readonly JsonValue[], objectsForm: boolean, stepChars: number = STEP_CHARS): Steps<EditorText> {
   const framed = (list: readonly JsonValue[]) => prettyJson(objectsForm ? { objects: list } : list);
-  if (objects.length === 0) return framed(objects);
+  if (objects.length === 0) {
+    const text = framed(objects);
+    return { text, lineStarts: lineStarts(text) };
+  }
   const sample = framed([0]);
   const head = sample.slice(0, sample.lastIndexOf("0"));
   const tail = sample.slice(head.length + 1);
+  const separator = ",\n" + head.slice(head.lastIndexOf("\n") + 1);
   const pieces: string[] = [];
+  const lines = joinedLineStarts(separator);
   let count = FIRST_WRITTEN;
   let sinceTurn = 0;
   for (let from = 0; from < objects.length; ) {
     const slice = objects.slice(from, from + count);
     const printed = framed(slice);
-    pieces.push(printed.slice(head.length, printed.length - tail.length));
+    // The first slice keeps the frame's head and the last its tail.
+    const piece = printed.slice(from === 0 ? 0 : head.length, from + slice.length === objects.length ? printed.length : printed.length - tail.length);
+    pieces.push(piece);
+    lines.add(piece);
     from += slice.length;
     sinceTurn += printed.length;
     count = Math.max(1, Math.floor((stepChars * slice.length) / printed.length));
@@ -97,10 +113,7 @@ export function* editorTextSteps(objects: readonly JsonValue[], objectsForm: boo
   }
   // One join, so the text comes out in one piece (a text of joined parts is copied into one by whatever
   // reads it first, which would be the editor's redraw).
-  pieces[0] = head + pieces[0];
-  pieces[pieces.length - 1] += tail;
-  const text = pieces.join(",\n" + head.slice(head.lastIndexOf("\n") + 1));
-  // The editor's redraw with the text comes in a turn of its own.
+  const text = pieces.join(separator);
   if (text.length >= stepChars) yield;
-  return text;
+  return { text, lineStarts: lines.starts() };
 }

@@ -1,8 +1,16 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { PayloadEditor, UNWRAPPED_FROM_LENGTH, WINDOWED_FROM_LINES } from "./PayloadEditor";
+import { rememberLineStarts } from "../../logic/insertLines";
+import * as textLines from "../../logic/textLines";
+
+// The scans for line starts, watched; they still find them.
+vi.mock("../../logic/textLines", async (original) => {
+  const module = await original<typeof import("../../logic/textLines")>();
+  return { ...module, lineStarts: vi.fn(module.lineStarts) };
+});
 
 // Counts every read of the text area's value, the copy a large editor text must not be put through.
 function watchValue(textarea: HTMLTextAreaElement): { reads: number; writes: string[] } {
@@ -91,6 +99,22 @@ describe("PayloadEditor", () => {
     draw(typed[0], (edited) => typed.push(edited));
     type(textarea, "new start\n" + textarea.value);
     expect(typed[1]).toBe("new start\n" + typed[0]);
+  });
+
+  it("takes the line starts found while the insert wrote the text, and does not scan it again", () => {
+    const text = manyLines(WINDOWED_FROM_LINES + 5);
+    const scan = vi.mocked(textLines.lineStarts);
+    const starts = scan(text);
+    rememberLineStarts(text, starts);
+    scan.mockClear();
+    const textarea = draw(text);
+    expect(textarea.closest(".payload-window")).not.toBeNull();
+    expect(text.startsWith(textarea.value + "\n")).toBe(true);
+    expect(scan.mock.calls.filter(([scanned]) => scanned === text)).toStrictEqual([]);
+    // Without them, the text is scanned.
+    const other = manyLines(WINDOWED_FROM_LINES + 6);
+    draw(other);
+    expect(scan.mock.calls.filter(([scanned]) => scanned === other)).toHaveLength(1);
   });
 
   it("keeps the kind of editor while the user types, and chooses again for a text from elsewhere", () => {

@@ -4,6 +4,7 @@
 // windowed editor, which lays out only the lines near the view.
 import { useLayoutEffect, useRef } from "preact/hooks";
 import { WindowedTextArea } from "./WindowedTextArea";
+import { takeLineStarts } from "../../logic/insertLines";
 
 // Above this size lines are not wrapped: breaking every line of a text of this size takes the browser
 // several times longer than laying the lines out as they are, and the page cannot answer meanwhile.
@@ -29,16 +30,19 @@ export function PayloadEditor(props: PayloadEditorProps) {
   const typed = useRef<string | null>(null);
   const chosenFor = useRef<string | null>(null);
   const windowed = useRef(false);
+  // The line starts of a text the insert wrote, found while it was written.
+  const known = useRef<Uint32Array | undefined>(undefined);
   if (props.text !== typed.current && props.text !== chosenFor.current) {
     chosenFor.current = props.text;
-    windowed.current = hasManyLines(props.text);
+    known.current = takeLineStarts(props.text);
+    windowed.current = known.current === undefined ? hasManyLines(props.text) : known.current.length >= WINDOWED_FROM_LINES;
   }
   const onText = (text: string) => {
     typed.current = text;
     props.onText(text);
   };
   return windowed.current ? (
-    <WindowedTextArea text={props.text} onText={onText} labelledBy={props.labelledBy} />
+    <WindowedTextArea text={props.text} lineStarts={known.current} onText={onText} labelledBy={props.labelledBy} />
   ) : (
     <PlainTextArea text={props.text} onText={onText} labelledBy={props.labelledBy} />
   );

@@ -6,11 +6,13 @@ import { createWindowedEditor, type WindowedEditor } from "./windowedEditor";
 
 export interface WindowedTextAreaProps {
   text: string;
+  // The text's line starts, when they are known already.
+  lineStarts?: Uint32Array;
   onText(text: string): void;
   labelledBy: string;
 }
 
-export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaProps) {
+export function WindowedTextArea({ text, lineStarts, onText, labelledBy }: WindowedTextAreaProps) {
   const frame = useRef<HTMLDivElement>(null);
   const space = useRef<HTMLDivElement>(null);
   const area = useRef<HTMLTextAreaElement>(null);
@@ -23,7 +25,7 @@ export function WindowedTextArea({ text, onText, labelledBy }: WindowedTextAreaP
     editor.current = created;
     return created.dispose;
   }, []);
-  useLayoutEffect(() => editor.current!.show(text), [text]);
+  useLayoutEffect(() => editor.current!.show(text, lineStarts), [text]);
 
   return (
     <div class="payload-window" ref={frame}>

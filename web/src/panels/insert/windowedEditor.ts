@@ -32,7 +32,8 @@ const caretAt = (offset: number): Selection => ({ start: offset, end: offset, di
 
 export interface WindowedEditor {
   // Shows a text from elsewhere (a template, an import) from its top; the text already shown is kept.
-  show(text: string): void;
+  // `known`: the text's line starts, when they were found already.
+  show(text: string, known?: Uint32Array): void;
   dispose(): void;
 }
 
@@ -300,11 +301,11 @@ export function createWindowedEditor(
   });
 
   return {
-    show(next) {
+    show(next, known) {
       if (generation > 0 && next === text) return;
       generation++;
       text = next;
-      starts = lineStarts(next);
+      starts = known ?? lineStarts(next);
       away = null;
       allSelected = false;
       undo = [];
