@@ -416,6 +416,32 @@ describe("answers that arrive after the view moved on", () => {
     expect(w.state).toMatchObject({ objects: [], objectsClass: "", pageCursors: [], objectsError: "", objectsLoading: false });
   });
 
+  it("a listing answered after Clear is not shown; Clear ends the loading", async () => {
+    const { answer, release } = held();
+    const w = bench({ objects: LISTED, objectsClass: "Article" }, [answer]);
+    const running = w.actions.loadObjects();
+    w.actions.clearObjects();
+    expect(w.state.objectsLoading).toBe(false);
+    release(jsonResponse({ objects: LISTED }));
+    await running;
+    expect(w.state).toMatchObject({ objects: [], pageCursors: [], objectsLoading: false });
+  });
+
+  it("of two searches in flight only the later one's answer is shown, and it ends the loading", async () => {
+    const first = held();
+    const second = held();
+    const w = bench({ searchMode: "keyword", searchText: "x" }, [first.answer, second.answer]);
+    const results = (title: string) => jsonResponse({ data: { Get: { Article: [{ title }] } } });
+    const earlier = w.actions.runSearch();
+    const later = w.actions.runSearch();
+    first.release(results("earlier"));
+    await earlier;
+    expect(w.state).toMatchObject({ objects: [], objectsLoading: true });
+    second.release(results("later"));
+    await later;
+    expect(w.state).toMatchObject({ objects: [{ title: "later" }], objectsLoading: false });
+  });
+
   it("shows the count of the latest listing only", async () => {
     const first = held();
     const w = bench({}, [jsonResponse({ objects: LISTED }), first.answer, jsonResponse({ objects: [LISTED[0]] }), count(1)]);

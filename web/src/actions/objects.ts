@@ -62,8 +62,16 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const countOf = createObjectCount(ctx, roads);
   // Each loadObjects takes the next number; only the latest one's count is shown.
   let listings = 0;
+  // Each listing, search and Clear takes the next number. An answer is shown only while its number is
+  // the latest (nothing asked since, no Clear) and its class and tenant are still current; only the
+  // latest request ends the loading state.
+  let requests = 0;
 
-  const stillCurrent = (scope: RequestScope) => isStillCurrent(scope, requestScopeOf(ctx.get()));
+  function startRequest(scope: RequestScope) {
+    const asked = ++requests;
+    const latest = () => asked === requests;
+    return { latest, shown: () => latest() && isStillCurrent(scope, requestScopeOf(ctx.get())) };
+  }
 
   // A GraphQL Get, and the objects of its answer; an answer with errors fails with them.
   async function graphqlGet(query: string, className: string): Promise<ObjectRecord[]> {
@@ -111,22 +119,23 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       return;
     }
     const { resultLimit } = view;
+    const request = startRequest(scope);
     set.setObjectsLoading(true);
     set.setObjectsError("");
     try {
       const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cursors);
-      if (!stillCurrent(scope)) return;
+      if (!request.shown()) return;
       set.setObjects(objects);
       set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
       set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
-      if (!stillCurrent(scope)) return;
+      if (!request.shown()) return;
       set.setObjects([]);
       set.setPageCursors([]);
       set.setObjectsError(failureMessage(failure, "Unable to load objects"));
     } finally {
-      set.setObjectsLoading(false);
+      if (request.latest()) set.setObjectsLoading(false);
     }
   }
 
@@ -149,7 +158,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       const count = await countOf(scope);
       // Only for the latest listing (an older one may have had another filter), while its class and
       // tenant are still current.
-      if (listing === listings && stillCurrent(scope)) set.setObjectCount(count);
+      if (listing === listings && isStillCurrent(scope, requestScopeOf(ctx.get()))) set.setObjectCount(count);
     } catch {
       // Nothing to show.
     }
@@ -196,6 +205,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       limit: view.resultLimit,
       properties: searchableProperties(view.currentClass),
     };
+    const request = startRequest(plan);
     // Unlike a listing, the old results go at once: they would not belong to the new query.
     set.setObjectsLoading(true);
     set.setObjectsError("");
@@ -204,19 +214,22 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setPageCursors([]);
     try {
       const results = await roads.search(plan, searchThroughGraphql);
-      if (!stillCurrent(plan)) return;
+      if (!request.shown()) return;
       set.setObjects(results);
       // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
       set.setObjectsClass(plan.className);
     } catch (failure) {
-      if (stillCurrent(plan)) set.setObjectsError(failureMessage(failure, "Search failed"));
+      if (request.shown()) set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {
-      set.setObjectsLoading(false);
+      if (request.latest()) set.setObjectsLoading(false);
     }
   }
 
-  // The pages of the list go with it: the next listing starts at the first.
+  // The pages of the list go with it: the next listing starts at the first. A listing or search in
+  // flight is let go: its answer would bring back what was cleared.
   function clearObjects(): void {
+    requests++;
+    set.setObjectsLoading(false);
     set.setObjects([]);
     set.setObjectsError("");
     set.setPageCursors([]);
