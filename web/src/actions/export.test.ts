@@ -228,12 +228,19 @@ describe("runExport of all objects with filters", () => {
     expect(lines[0]).toEqual({ class: "Article", creationTimeUnix: 1700000000000, id: idOf(4), lastUpdateTimeUnix: 1700000000000, properties: { title: "t4", n: 4 } });
   });
 
-  it("ends with the GraphQL errors of a page, saving nothing", async () => {
-    const w = bench({ filterRows: N3 }, [count(150), jsonResponse({ errors: [{ message: "query maximum results exceeded" }] })]);
+  it.each([
+    ["the GraphQL errors of a page", "no such class", 'Export failed: [{"message":"no such class"}]'],
+    [
+      "the server's most for a filter, plainly",
+      "query maximum results exceeded: the total limit ...",
+      "Export failed: The server lists no more objects for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters, or export without them.",
+    ],
+  ])("ends with %s, saving nothing", async (_, message, shown) => {
+    const w = bench({ filterRows: N3 }, [count(150), jsonResponse({ errors: [{ message }] })]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
     expect(saved).toEqual([]);
-    expect(w.state.exportError).toBe('Export failed: [{"message":"query maximum results exceeded"}]');
+    expect(w.state.exportError).toBe(shown);
   });
 
   it("with an invalid filter value says why and never exports the whole class", async () => {

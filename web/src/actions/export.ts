@@ -18,6 +18,7 @@ import {
   restRecordOfHit,
   type ExportChoices,
 } from "../logic/exportPages";
+import { filteredPageFailure } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
 import { createObjectCount } from "./objectCount";
 import { graphqlAnswer } from "./graphqlPost";
@@ -88,7 +89,9 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     }
     const selection = exportSelection(plan.cls, plan.vectors);
     for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
-      const body = await post(exportPageQuery(plan.scope, offset, selection));
+      const body = await post(exportPageQuery(plan.scope, offset, selection)).catch((failure: unknown) => {
+        throw filteredPageFailure(failure, "export");
+      });
       const hits = searchResultsOf(body, plan.scope.className);
       yield hits.map((hit) => restRecordOfHit(hit, plan.cls, plan.scope.tenant));
       if (hits.length < EXPORT_PAGE_SIZE) return;
