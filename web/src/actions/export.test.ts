@@ -271,10 +271,12 @@ describe("runExport of the page", () => {
     expect(await saved[0].file.text()).toBe(`id,body\r\n${idOf(7)},b\r\n`);
   });
 
-  it("turns search results into records", async () => {
-    const w = bench({ objects: [{ title: "t1", _additional: { id: idOf(1), distance: 0.2 } }] }, []);
+  it("reads the hits of a search or a filtered listing again in full: a hit holds only what its query selected", async () => {
+    const w = bench({ objects: [{ title: "t1", _additional: { id: idOf(1), distance: 0.2 } }] }, [jsonResponse(record(1))]);
+    w.actions.chooseExport({ format: "csv" });
     await w.actions.runExport();
-    expect(JSON.parse(await saved[0].file.text())).toEqual([{ class: "Article", id: idOf(1), properties: { title: "t1" } }]);
+    expect(w.requests.map((request) => request.method + " " + request.url)).toEqual([`GET ${BASE}/v1/objects/Article/${idOf(1)}`]);
+    expect(await saved[0].file.text()).toBe(`id,title,n\r\n${idOf(1)},t1,1\r\n`);
   });
 
   it("with vectors reads each object again with its vectors", async () => {

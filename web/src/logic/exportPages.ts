@@ -47,10 +47,10 @@ export function exportListUrl(baseUrl: string, scope: RequestScope, after: strin
   );
 }
 
-// One object with its vectors (the tenant, when there is one, goes in the query).
-export function objectWithVectorsUrl(baseUrl: string, scope: RequestScope, id: string): string {
+// One object, with its vectors when asked (the tenant, when there is one, goes in the query).
+export function exportObjectUrl(baseUrl: string, scope: RequestScope, id: string, withVectors: boolean): string {
   const url = objectUrl(baseUrl, scope, id, true);
-  return url + (url.includes("?") ? "&" : "?") + "include=vector";
+  return withVectors ? url + (url.includes("?") ? "&" : "?") + "include=vector" : url;
 }
 
 const PHONE_FIELDS = "input internationalFormatted countryCode national nationalFormatted valid defaultCountry";
