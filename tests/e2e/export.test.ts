@@ -232,14 +232,17 @@ describe("with filters", () => {
     expect(queries).toHaveLength(1 + Math.ceil((expected.length + 1) / EXPORT_PAGE));
   });
 
-  it("exports the filtered page as whole objects, as the listing gives them", async () => {
+  it("exports the filtered page as whole objects, as the listing gives them, without reading them again", async () => {
     const page = await openObjectsTab(rig, CLASS);
     await addFilter(page, "int2", "LessThan", "100");
     await settleAfter(page, "POST", "/v1/graphql", () => page.click("button.search-run-btn"));
+    await rig.double.clearRequests();
     const file = await exported(page, "JSON Lines", "Objects on this page");
+    // The filtered listing read whole objects: the page is saved as shown.
+    expect((await rig.double.requests()).filter((r) => r.method !== "OPTIONS")).toEqual([]);
     const records = recordsOf("JSON Lines", file.text);
     expect(records).toHaveLength(10);
-    const store = new Map((await storeObjects(CLASS)).map((object) => [object.id, object]));
+    const store = new Map((await storeObjects(CLASS)).map((object) => [object.id, withoutVectorWeights(object)]));
     expect(records).toEqual(records.map((record) => store.get(record.id)));
     expect(records.every((record) => (record.properties.int2 as number) < 100)).toBe(true);
   });

@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { LoggedRequest } from "./support/double";
 import { chooseClass } from "./support/workbench";
-import { addFilter, chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
+import { addFilter, button, card, chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
 
 const rig = useWorkbenchRig({ profile: "1.39", classOrder: "stable" });
 
@@ -52,7 +52,14 @@ async function graphqlQueries(): Promise<string[]> {
   return (await pageRequests()).filter((r) => r.path === "/v1/graphql").map((r) => (JSON.parse(r.body!) as { query: string }).query);
 }
 
-// The ids of the shown cards: a GraphQL hit keeps its id under _additional, a REST record has its own.
+// The double's REST record of one object, as an unfiltered listing shows it on a card.
+async function restRecord(className: string, id: string): Promise<Record<string, unknown>> {
+  const response = await fetch(`${rig.doubleUrl}/v1/objects/${className}/${id}`, { signal: AbortSignal.timeout(10_000) });
+  return (await response.json()) as Record<string, unknown>;
+}
+
+// The ids of the shown cards: a GraphQL hit (of a search) keeps its id under _additional, a REST record
+// (of a listing, filtered or not) has its own.
 async function shownIds(page: Page): Promise<string[]> {
   return ((await shownObjects(page)) as Array<{ id?: string; _additional?: { id: string } }>).map((o) => o.id ?? o._additional!.id);
 }
@@ -91,6 +98,30 @@ describe("browsing with filters", () => {
     ]);
     // No REST listing with a filter: the one listing is the tab's own, before the rows.
     expect((await pageRequests()).filter((r) => r.path.startsWith("/v1/objects"))).toHaveLength(1);
+  });
+
+  // Product has more properties than a search selects; Author has references and nested objects.
+  it.each([
+    ["Product", "inStock", "Equal", "true"],
+    ["Author", "name", "Like", "*a*"],
+  ])("shows each %s as the REST record of the object, with every property, and edits all of them", async (className, ...filter) => {
+    const page = await openObjectsTab(rig, className);
+    await addFilter(page, ...(filter as [string, string, string]));
+    await searchThrough(page, "/v1/graphql");
+    const shown = (await shownObjects(page)) as Array<{ id: string; properties: Record<string, unknown> }>;
+    expect(shown.length).toBeGreaterThan(1);
+    // The record of the listing but for its deprecated, always-null vectorWeights, which GraphQL has not.
+    const stored = await Promise.all(
+      shown.map(async (object) => {
+        const { vectorWeights, ...record } = await restRecord(className, object.id);
+        expect(vectorWeights).toBeNull();
+        return record;
+      }),
+    );
+    expect(shown).toStrictEqual(stored);
+    await button(card(page, 0), "Edit").click();
+    const editor = card(page, 0).locator("textarea.object-edit-textarea");
+    expect(JSON.parse(await editor.inputValue())).toStrictEqual(stored[0].properties);
   });
 
   it("sends a text value with quotes and a backslash intact", async () => {
@@ -136,10 +167,11 @@ describe("IsNull", () => {
     await chooseClass(page, "Event");
     await addFilter(page, "venue", "IsNull", "true");
     await searchThrough(page, "/v1/graphql");
-    expect(((await shownObjects(page)) as Array<{ title: string }>).map((o) => o.title)).toStrictEqual(["Party"]);
+    const titles = async () => ((await shownObjects(page)) as Array<{ properties: { title: string } }>).map((o) => o.properties.title);
+    expect(await titles()).toStrictEqual(["Party"]);
     await page.locator(filterSel.value).selectOption({ label: "is not null" });
     await searchThrough(page, "/v1/graphql");
-    expect(((await shownObjects(page)) as Array<{ title: string }>).map((o) => o.title).sort()).toStrictEqual(["Launch", "Talk"]);
+    expect((await titles()).sort()).toStrictEqual(["Launch", "Talk"]);
     await expect.poll(() => page.textContent(filterSel.count)).toBe("2 objects");
   });
 });

@@ -8,16 +8,8 @@ import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/reque
 import { className } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
 import { FilePieces, MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
-import {
-  EXPORT_PAGE_SIZE,
-  exportListUrl,
-  exportPageQuery,
-  exportSelection,
-  isRestRecord,
-  exportObjectUrl,
-  restRecordOfHit,
-  type ExportChoices,
-} from "../logic/exportPages";
+import { EXPORT_PAGE_SIZE, exportListUrl, exportObjectUrl, type ExportChoices } from "../logic/exportPages";
+import { isRestRecord, restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
 import { filteredPageFailure } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
 import { createObjectCount } from "./objectCount";
@@ -87,9 +79,9 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
         after = last;
       }
     }
-    const selection = exportSelection(plan.cls, plan.vectors);
+    const selection = wholeObjectSelection(plan.cls, plan.vectors);
     for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
-      const body = await post(exportPageQuery(plan.scope, offset, selection)).catch((failure: unknown) => {
+      const body = await post(wholeObjectsQuery(plan.scope, EXPORT_PAGE_SIZE, offset, selection)).catch((failure: unknown) => {
         throw filteredPageFailure(failure, "export");
       });
       const hits = searchResultsOf(body, plan.scope.className);
@@ -98,9 +90,9 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     }
   }
 
-  // The objects on the page as the REST listing gives them. A GraphQL hit (of a search or a filtered
-  // listing) holds only the properties its query selected, so it is read again in full, as is every
-  // object when vectors are wanted.
+  // The objects on the page as the REST listing gives them. Listed objects (also those of a filtered
+  // listing, read whole) are taken as they are; a search hit holds only the properties its query
+  // selected, so it is read again in full, as is every object when vectors are wanted.
   async function* shownPages(objects: readonly ObjectRecord[], plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
     const { baseUrl } = ctx.get();
     for (const object of objects) {

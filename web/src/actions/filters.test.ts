@@ -22,6 +22,8 @@ const SCHEMA: SchemaDocument = {
 };
 const ID = "aaaaaaaa-0000-4000-8000-000000000001";
 const HIT = { title: "Robots", wordCount: 31, tags: ["ai"], _additional: { id: ID } };
+// HIT as a filtered Browse page shows it: the REST listing's record.
+const recordOf = (id: string) => ({ class: "Article", id, properties: { title: "Robots", wordCount: 31, tags: ["ai"] } });
 const YEAR_ROW: FilterRow = { key: 1, property: "wordCount", operator: "GreaterThan", value: "20" };
 const TAGS_ROW: FilterRow = { key: 2, property: "tags", operator: "ContainsAny", value: 'ai, "x"' };
 const WHERE = {
@@ -92,20 +94,15 @@ describe("browsing with filters", () => {
     const w = bench([hits(), graphqlCount(42)], { resultLimit: 25 });
     await w.actions.loadObjects();
     await settle();
-    expect(JSON.parse(w.requests[0].body!).query.split("\n")).toStrictEqual([
-      "{",
-      "  Get {",
-      "    Article(limit: 25, offset: 0, where: " + WHERE_LITERAL + ") {",
-      "      title",
-      "      wordCount",
-      "      tags",
-      "      _additional { id }",
-      "    }",
-      "  }",
-      "}",
-    ]);
+    // Every property (a reference with the sub-selection of its target), as the listing holds them.
+    expect(JSON.parse(w.requests[0].body!).query).toBe(
+      "{ Get { Article(limit: 25, offset: 0, where: " + WHERE_LITERAL + ") { " +
+        "title author { ... on Person { __typename _additional { id } } } wordCount tags " +
+        "_additional { id creationTimeUnix lastUpdateTimeUnix } } } }",
+    );
     expect(JSON.parse(w.requests[1].body!).query).toBe("{ Aggregate { Article(where: " + WHERE_LITERAL + ") { meta { count } } } }");
-    expect(w.state).toMatchObject({ objects: [HIT], pageCursors: [""], pageHasNext: false, objectCount: 42, objectsError: "" });
+    expect(w.state.objects).toStrictEqual([recordOf(ID)]);
+    expect(w.state).toMatchObject({ pageCursors: [""], pageHasNext: false, objectCount: 42, objectsError: "" });
   });
 
   it("pages on by offset, and back", async () => {
@@ -119,7 +116,8 @@ describe("browsing with filters", () => {
     await w.actions.previousPage();
     const offsets = w.requests.map((r) => /offset: (\d+)/.exec(JSON.parse(r.body!).query)?.[1]);
     expect(offsets).toStrictEqual(["0", undefined, "2", "4", "2"]);
-    expect(w.state).toMatchObject({ objects: page(1), pageCursors: ["", "2"], pageHasNext: true });
+    expect(w.state.objects).toStrictEqual([recordOf("id-2"), recordOf("id-3")]);
+    expect(w.state).toMatchObject({ pageCursors: ["", "2"], pageHasNext: true });
   });
 
   it("where GraphQL is off, says that filtering needs it and lists nothing; the count takes the REST aggregate", async () => {

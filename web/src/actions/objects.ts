@@ -1,16 +1,10 @@
 // Actions of the Objects tab: listing, search, editing and deleting objects.
-import type { JsonValue, ObjectRecord } from "../types";
+import type { ClassRecord, JsonValue, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { compactJson } from "../logic/prettyJson";
 import { ensureOk, failureMessage } from "../logic/failure";
-import {
-  buildListQuery,
-  buildSearchQuery,
-  listedObjectsOf,
-  searchableProperties,
-  searchResultsOf,
-  type SearchPlan,
-} from "../logic/searchQuery";
+import { buildSearchQuery, listedObjectsOf, searchableProperties, searchResultsOf, type SearchPlan } from "../logic/searchQuery";
+import { restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
 import { editPayloadFor, mergeObjectProperties, withoutObject } from "../logic/objectCards";
 import { GraphqlForbiddenError } from "../logic/searchApi";
 import {
@@ -86,15 +80,16 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     return listedObjectsOf(await response.json());
   }
 
-  // A page of a filtered listing: the REST listing cannot filter, so a GraphQL Get by offset, with the
-  // properties a search selects. Without GraphQL there is no way to list by a filter alone.
-  async function filteredPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
-    const { resultLimit, currentClass } = ctx.get();
+  // A page of a filtered listing: the REST listing cannot filter, so a GraphQL Get by offset of whole
+  // objects, shown as the listing's records (a Browse page has one shape, filtered or not). Without
+  // GraphQL there is no way to list by a filter alone.
+  async function filteredPage(scope: RequestScope, cls: ClassRecord, cursors: readonly string[]): Promise<ObjectRecord[]> {
+    const { resultLimit } = ctx.get();
     const offset = pageOffset(cursors, resultLimit);
-    const query = buildListQuery(scope, resultLimit, offset, searchableProperties(currentClass));
+    const query = wholeObjectsQuery(scope, resultLimit, offset, wholeObjectSelection(cls, false));
     try {
       return await roads.either(
-        () => graphqlGet(query, scope.className),
+        async () => (await graphqlGet(query, scope.className)).map((hit) => restRecordOfHit(hit, cls, scope.tenant)),
         async (why) => {
           throw new Error(why instanceof GraphqlForbiddenError ? FILTERED_LISTING_FORBIDDEN : FILTERED_LISTING_NEEDS_GRAPHQL);
         },
@@ -109,7 +104,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   async function loadPage(cursors: readonly string[]): Promise<void> {
     const view = ctx.get();
     const scope = requestScopeOf(view);
-    if (scope === undefined) {
+    const cls = view.currentClass;
+    if (scope === undefined || cls === undefined) {
       set.setObjects([]);
       set.setPageCursors([]);
       return;
@@ -123,7 +119,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.setObjectsLoading(true);
     set.setObjectsError("");
     try {
-      const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cursors);
+      const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cls, cursors);
       if (!request.shown()) return;
       set.setObjects(objects);
       set.setObjectsClass(scope.className);

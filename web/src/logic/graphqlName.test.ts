@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import type { ClassRecord } from "../types";
 import { countQuery } from "./requestScope";
-import { buildListQuery, buildSearchQuery, searchableProperties } from "./searchQuery";
-import { exportPageQuery, exportSelection } from "./exportPages";
+import { buildSearchQuery, searchableProperties } from "./searchQuery";
+import { wholeObjectSelection, wholeObjectsQuery } from "./wholeObjects";
 
 // A server's schema whose names would rewrite the queries the page builds around them.
 const HOSTILE = "x } } Aggregate { Other";
@@ -20,7 +20,7 @@ const cls: ClassRecord = {
 describe("names from the schema in the page's GraphQL", () => {
   it("leaves out properties and named vectors whose names are no GraphQL names", () => {
     expect(searchableProperties(cls)).toStrictEqual(["title"]);
-    expect(exportSelection(cls, true)).toBe(
+    expect(wholeObjectSelection(cls, true)).toBe(
       "title meta { page } _additional { id creationTimeUnix lastUpdateTimeUnix vectors { main } }",
     );
   });
@@ -29,9 +29,8 @@ describe("names from the schema in the page's GraphQL", () => {
   const plan = { ...scope, mode: "keyword" as const, text: "x", certainty: 0.7, limit: 5, properties: [] };
   it.each([
     ["the count", () => countQuery(scope)],
-    ["a filtered page", () => buildListQuery(scope, 10, 0, [])],
+    ["a page of whole objects (a filtered listing or export)", () => wholeObjectsQuery(scope, 10, 0, "title")],
     ["a search", () => buildSearchQuery(plan)],
-    ["an export page", () => exportPageQuery(scope, 0, "title")],
   ])("refuses %s of a class whose name is no GraphQL name", (_, build) => {
     expect(build).toThrow("cannot be written in a GraphQL query");
   });

@@ -12,7 +12,8 @@ import {
   searchTargetOf,
   tenantMember,
 } from "./requestScope";
-import { buildListQuery, buildSearchQuery } from "./searchQuery";
+import { buildSearchQuery } from "./searchQuery";
+import { wholeObjectsQuery } from "./wholeObjects";
 import { buildRestSearchBody } from "./restSearch";
 import type { FilterOperator, FilterRow } from "./filters";
 
@@ -141,17 +142,9 @@ describe("the filter in the scope", () => {
     expect(countQuery(scope)).toBe(
       '{ Aggregate { Book(tenant: "acme", where: {path: ["title"], operator: Equal, valueText: "a \\"b\\""}) { meta { count } } } }',
     );
-    expect(buildListQuery(scope, 20, 40, ["title", "year"]).split("\n")).toStrictEqual([
-      "{",
-      "  Get {",
-      '    Book(limit: 20, offset: 40, tenant: "acme", where: {path: ["title"], operator: Equal, valueText: "a \\"b\\""}) {',
-      "      title",
-      "      year",
-      "      _additional { id }",
-      "    }",
-      "  }",
-      "}",
-    ]);
+    expect(wholeObjectsQuery(scope, 20, 40, "title year")).toBe(
+      '{ Get { Book(limit: 20, offset: 40, tenant: "acme", where: {path: ["title"], operator: Equal, valueText: "a \\"b\\""}) { title year } } }',
+    );
   });
 
   it("goes beside the argument of each search mode", () => {
@@ -171,7 +164,7 @@ describe("the filter in the scope", () => {
     const plan = { ...scope, mode: "keyword" as const, text: "x", certainty: 0.7, limit: 5, properties: [] };
     for (const road of [
       () => countQuery(scope),
-      () => buildListQuery(scope, 10, 0, []),
+      () => wholeObjectsQuery(scope, 10, 0, "title"),
       () => buildSearchQuery(plan),
       () => buildRestSearchBody(plan),
       () => restScopeMembers(scope),

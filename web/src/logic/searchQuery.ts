@@ -4,7 +4,7 @@
 import type { ClassRecord, JsonValue, ObjectRecord, SearchMode } from "../types";
 import { propertiesOf } from "./schema";
 import { graphqlClassName, isGraphqlName } from "./graphqlName";
-import { graphqlScopeArguments, graphqlTargetArgument, type RequestScope, type SearchTarget } from "./requestScope";
+import { graphqlScopeArguments, graphqlTargetArgument, type SearchTarget } from "./requestScope";
 
 export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
 
@@ -95,13 +95,6 @@ export function buildSearchQuery(plan: SearchPlan): string {
   const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
   const args = argument + ", limit: " + plan.limit + graphqlScopeArguments(plan);
   return getQuery(plan.className, args, plan.properties, "id distance");
-}
-
-// One page of a filtered listing: the REST listing cannot filter and a cursor cannot be combined with
-// a filter, so it pages by offset.
-export function buildListQuery(scope: RequestScope, limit: number, offset: number, properties: readonly string[]): string {
-  const args = "limit: " + limit + ", offset: " + offset + graphqlScopeArguments(scope);
-  return getQuery(scope.className, args, properties, "id");
 }
 
 function memberOf(value: unknown, name: string): unknown {
