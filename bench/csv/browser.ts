@@ -75,7 +75,7 @@ async function openInsertTab(page: Page, pageUrl: string): Promise<void> {
   await page.fill("#endpoint", ENDPOINT);
   await page.click("form.connection-panel button[type=submit]");
   await page.locator(".tabs button", { hasText: /^insert$/ }).click();
-  await page.locator(".insert-toolbar select").selectOption("batch");
+  await page.locator(".insert-toolbar .mode-group select").selectOption("batch");
 }
 
 async function importOnce(page: Page, csv: Buffer): Promise<Omit<ImportRun, "readMs">> {
