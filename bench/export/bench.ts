@@ -5,7 +5,7 @@ import type { CDPSession, Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
-import { openConnectedWorkbench } from "../support/workbench";
+import { heapUsed, openConnectedWorkbench } from "../support/workbench";
 
 const OBJECTS = 100_000;
 const PAGE = 100;
@@ -79,11 +79,6 @@ async function peakHeapWhile(cdp: CDPSession, running: Promise<unknown>): Promis
   return peak;
 }
 
-async function idleHeap(cdp: CDPSession): Promise<number> {
-  await cdp.send("HeapProfiler.collectGarbage");
-  return (await cdp.send("Runtime.getHeapUsage")).usedSize;
-}
-
 async function main(): Promise<void> {
   const double = await startWeaviateDouble({ port: 0, generate: { classes: 1, objects: OBJECTS } });
   const server = await startStaticServer();
@@ -103,7 +98,7 @@ async function main(): Promise<void> {
       await page.click("button.export-btn");
       await page.locator(".export-dialog .export-option", { hasText: new RegExp(`^${format}$`) }).click();
       await page.locator(".export-dialog .export-option", { hasText: /^All objects of / }).click();
-      const before = await idleHeap(cdp);
+      const before = await heapUsed(cdp);
       const run = pageExport(page);
       const peak = await peakHeapWhile(cdp, run);
       const { ms, bytes, longestTask } = await run;

@@ -1,9 +1,9 @@
 // Measures, inside the page, what one more page of Browse costs and whether the pages seen pile up.
-import type { CDPSession, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
-import { openConnectedWorkbench } from "../support/workbench";
+import { heapUsed, openConnectedWorkbench } from "../support/workbench";
 
 const OBJECTS = 100_000;
 const PAGES = 50;
@@ -50,12 +50,6 @@ async function plainFetch(page: Page, url: string): Promise<number> {
   }, url);
 }
 
-// The JavaScript heap in use after a full garbage collection.
-async function heapUsed(cdp: CDPSession): Promise<number> {
-  await cdp.send("HeapProfiler.collectGarbage");
-  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
-  return usedSize;
-}
 
 async function main(): Promise<void> {
   const double = await startWeaviateDouble({ port: 0, generate: { classes: 1, objects: OBJECTS } });

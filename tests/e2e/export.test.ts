@@ -232,6 +232,18 @@ describe("with filters", () => {
     expect(queries).toHaveLength(1 + Math.ceil((expected.length + 1) / EXPORT_PAGE));
   });
 
+  it("exports the filtered page as whole objects, as the listing gives them", async () => {
+    const page = await openObjectsTab(rig, CLASS);
+    await addFilter(page, "int2", "LessThan", "100");
+    await settleAfter(page, "POST", "/v1/graphql", () => page.click("button.search-run-btn"));
+    const file = await exported(page, "JSON Lines", "Objects on this page");
+    const records = recordsOf("JSON Lines", file.text);
+    expect(records).toHaveLength(10);
+    const store = new Map((await storeObjects(CLASS)).map((object) => [object.id, object]));
+    expect(records).toEqual(records.map((record) => store.get(record.id)));
+    expect(records.every((record) => (record.properties.int2 as number) < 100)).toBe(true);
+  });
+
   it("exports the filtered objects of the chosen tenant only", async () => {
     const page = await openTickets("acme");
     await addFilter(page, "n", "GreaterThanEqual", "100");

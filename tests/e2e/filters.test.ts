@@ -98,7 +98,7 @@ describe("browsing with filters", () => {
     await addFilter(page, "title", "Like", 'robots "learn" \\*');
     await searchThrough(page, "/v1/graphql");
     expect(await page.locator(obj.error).count()).toBe(0);
-    expect(await page.textContent(obj.note)).toBe("Click Search to browse objects.");
+    expect(await page.textContent(obj.note)).toBe("No objects match the filters.");
     const [get] = (await graphqlQueries()).filter((query) => query.includes("Get"));
     expect(get).toContain('valueText: "robots \\"learn\\" \\\\*"');
   });

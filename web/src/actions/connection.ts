@@ -29,8 +29,10 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     set.setGraphqlQuery(buildDefaultGraphqlQuery(cls));
     set.setGraphqlResult(undefined);
     set.setGraphqlError("");
-    // Filters name the properties of the class they were made for.
+    // Filters name the properties of the class they were made for; the pages seen were those of the
+    // class before (its cursors or a filter's offsets), so the pager starts again with the next listing.
     set.setFilterRows([]);
+    set.setPageCursors([]);
     void ctx.actions().loadTenants(cls);
   }
 

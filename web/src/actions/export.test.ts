@@ -228,12 +228,19 @@ describe("runExport of all objects with filters", () => {
     expect(lines[0]).toEqual({ class: "Article", creationTimeUnix: 1700000000000, id: idOf(4), lastUpdateTimeUnix: 1700000000000, properties: { title: "t4", n: 4 } });
   });
 
-  it("ends with the GraphQL errors of a page, saving nothing", async () => {
-    const w = bench({ filterRows: N3 }, [count(150), jsonResponse({ errors: [{ message: "query maximum results exceeded" }] })]);
+  it.each([
+    ["the GraphQL errors of a page", "no such class", 'Export failed: [{"message":"no such class"}]'],
+    [
+      "the server's most for a filter, plainly",
+      "query maximum results exceeded: the total limit ...",
+      "Export failed: The server lists no more objects for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters, or export without them.",
+    ],
+  ])("ends with %s, saving nothing", async (_, message, shown) => {
+    const w = bench({ filterRows: N3 }, [count(150), jsonResponse({ errors: [{ message }] })]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
     expect(saved).toEqual([]);
-    expect(w.state.exportError).toBe('Export failed: [{"message":"query maximum results exceeded"}]');
+    expect(w.state.exportError).toBe(shown);
   });
 
   it("with an invalid filter value says why and never exports the whole class", async () => {
@@ -264,10 +271,12 @@ describe("runExport of the page", () => {
     expect(await saved[0].file.text()).toBe(`id,body\r\n${idOf(7)},b\r\n`);
   });
 
-  it("turns search results into records", async () => {
-    const w = bench({ objects: [{ title: "t1", _additional: { id: idOf(1), distance: 0.2 } }] }, []);
+  it("reads the hits of a search or a filtered listing again in full: a hit holds only what its query selected", async () => {
+    const w = bench({ objects: [{ title: "t1", _additional: { id: idOf(1), distance: 0.2 } }] }, [jsonResponse(record(1))]);
+    w.actions.chooseExport({ format: "csv" });
     await w.actions.runExport();
-    expect(JSON.parse(await saved[0].file.text())).toEqual([{ class: "Article", id: idOf(1), properties: { title: "t1" } }]);
+    expect(w.requests.map((request) => request.method + " " + request.url)).toEqual([`GET ${BASE}/v1/objects/Article/${idOf(1)}`]);
+    expect(await saved[0].file.text()).toBe(`id,title,n\r\n${idOf(1)},t1,1\r\n`);
   });
 
   it("with vectors reads each object again with its vectors", async () => {

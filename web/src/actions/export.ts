@@ -14,10 +14,11 @@ import {
   exportPageQuery,
   exportSelection,
   isRestRecord,
-  objectWithVectorsUrl,
+  exportObjectUrl,
   restRecordOfHit,
   type ExportChoices,
 } from "../logic/exportPages";
+import { filteredPageFailure } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
 import { createObjectCount } from "./objectCount";
 import { graphqlAnswer } from "./graphqlPost";
@@ -88,27 +89,28 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     }
     const selection = exportSelection(plan.cls, plan.vectors);
     for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
-      const body = await post(exportPageQuery(plan.scope, offset, selection));
+      const body = await post(exportPageQuery(plan.scope, offset, selection)).catch((failure: unknown) => {
+        throw filteredPageFailure(failure, "export");
+      });
       const hits = searchResultsOf(body, plan.scope.className);
       yield hits.map((hit) => restRecordOfHit(hit, plan.cls, plan.scope.tenant));
       if (hits.length < EXPORT_PAGE_SIZE) return;
     }
   }
 
-  // The objects on the page as REST records; with vectors each is read again with its vectors.
+  // The objects on the page as the REST listing gives them. A GraphQL hit (of a search or a filtered
+  // listing) holds only the properties its query selected, so it is read again in full, as is every
+  // object when vectors are wanted.
   async function* shownPages(objects: readonly ObjectRecord[], plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
-    const records = objects.map((object) =>
-      isRestRecord(object) ? (object as ExportRecord) : restRecordOfHit(object, plan.cls, plan.scope.tenant),
-    );
-    if (!plan.vectors) {
-      yield records;
-      return;
-    }
     const { baseUrl } = ctx.get();
-    for (const record of records) {
-      const id = cardIdOf(record);
-      if (id === null) yield [record];
-      else yield [(await getJson(objectWithVectorsUrl(baseUrl, plan.scope, id))) as ExportRecord];
+    for (const object of objects) {
+      const id = cardIdOf(object);
+      const complete = isRestRecord(object) && !plan.vectors;
+      if (complete || id === null) {
+        yield [complete ? (object as ExportRecord) : restRecordOfHit(object, plan.cls, plan.scope.tenant)];
+      } else {
+        yield [(await getJson(exportObjectUrl(baseUrl, plan.scope, id, plan.vectors))) as ExportRecord];
+      }
     }
   }
 

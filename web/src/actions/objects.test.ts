@@ -210,10 +210,10 @@ describe("card states", () => {
     expect(w.requests).toHaveLength(0);
   });
 
-  it("Clear empties the list and its error", () => {
-    const w = bench({ objects: LISTED, objectsError: "Delete failed" });
+  it("Clear empties the list, its error and its pages", () => {
+    const w = bench({ objects: LISTED, objectsError: "Delete failed", pageCursors: ["", A] });
     w.actions.clearObjects();
-    expect(w.state).toMatchObject({ objects: [], objectsError: "" });
+    expect(w.state).toMatchObject({ objects: [], objectsError: "", pageCursors: [] });
   });
 });
 
@@ -390,5 +390,72 @@ describe("the objects tab", () => {
     expect(w.state.objects).toStrictEqual(LISTED);
     w.actions.selectTab("objects");
     expect(w.requests.filter((r) => r.method === "GET")).toHaveLength(2);
+  });
+});
+
+describe("answers that arrive after the view moved on", () => {
+  const held = () => {
+    let release: (response: Response) => void = () => {};
+    const answer: Answer = () => new Promise<Response>((resolve) => (release = resolve));
+    return { answer, release: (response: Response) => release(response) };
+  };
+  const count = (n: number) => jsonResponse({ data: { Aggregate: { Article: [{ meta: { count: n } }] } } });
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it.each([
+    ["a listing", {}, jsonResponse({ objects: LISTED })],
+    ["a listing that fails", {}, status(503, "Service Unavailable")],
+    ["a search", { searchMode: "keyword", searchText: "x" }, jsonResponse({ data: { Get: { Article: [{ title: "Old" }] } } })],
+  ] as const)("%s for a class left meanwhile leaves the list and the pager alone", async (_, initial, response) => {
+    const { answer, release } = held();
+    const w = bench(initial, [answer]);
+    const running = w.actions.runSearch();
+    w.actions.chooseClass("Note");
+    release(response);
+    await running;
+    expect(w.state).toMatchObject({ objects: [], objectsClass: "", pageCursors: [], objectsError: "", objectsLoading: false });
+  });
+
+  it("a listing answered after Clear is not shown; Clear ends the loading", async () => {
+    const { answer, release } = held();
+    const w = bench({ objects: LISTED, objectsClass: "Article" }, [answer]);
+    const running = w.actions.loadObjects();
+    w.actions.clearObjects();
+    expect(w.state.objectsLoading).toBe(false);
+    release(jsonResponse({ objects: LISTED }));
+    await running;
+    expect(w.state).toMatchObject({ objects: [], pageCursors: [], objectsLoading: false });
+  });
+
+  it("of two searches in flight only the later one's answer is shown, and it ends the loading", async () => {
+    const first = held();
+    const second = held();
+    const w = bench({ searchMode: "keyword", searchText: "x" }, [first.answer, second.answer]);
+    const results = (title: string) => jsonResponse({ data: { Get: { Article: [{ title }] } } });
+    const earlier = w.actions.runSearch();
+    const later = w.actions.runSearch();
+    first.release(results("earlier"));
+    await earlier;
+    expect(w.state).toMatchObject({ objects: [], objectsLoading: true });
+    second.release(results("later"));
+    await later;
+    expect(w.state).toMatchObject({ objects: [{ title: "later" }], objectsLoading: false });
+  });
+
+  it("shows the count of the latest listing only", async () => {
+    const first = held();
+    const w = bench({}, [jsonResponse({ objects: LISTED }), first.answer, jsonResponse({ objects: [LISTED[0]] }), count(1)]);
+    await w.actions.loadObjects();
+    await w.actions.loadObjects();
+    await settle();
+    first.release(count(2));
+    await settle();
+    expect(w.state.objectCount).toBe(1);
+  });
+
+  it("a class chosen in the rail starts the pages again", () => {
+    const w = bench({ objects: LISTED, objectsClass: "Article", pageCursors: ["", "10"], pageHasNext: true });
+    w.actions.chooseClass("Note");
+    expect(w.state).toMatchObject({ objects: LISTED, pageCursors: [] });
   });
 });

@@ -16,6 +16,7 @@ import { GraphqlForbiddenError } from "../logic/searchApi";
 import {
   objectListUrl,
   objectUrl,
+  isStillCurrent,
   requestScopeOf,
   scopeForClass,
   searchTargetOf,
@@ -59,6 +60,18 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const { set } = ctx;
   const roads = createSearchRoads(ctx);
   const countOf = createObjectCount(ctx, roads);
+  // Each loadObjects takes the next number; only the latest one's count is shown.
+  let listings = 0;
+  // Each listing, search and Clear takes the next number. An answer is shown only while its number is
+  // the latest (nothing asked since, no Clear) and its class and tenant are still current; only the
+  // latest request ends the loading state.
+  let requests = 0;
+
+  function startRequest(scope: RequestScope) {
+    const asked = ++requests;
+    const latest = () => asked === requests;
+    return { latest, shown: () => latest() && isStillCurrent(scope, requestScopeOf(ctx.get())) };
+  }
 
   // A GraphQL Get, and the objects of its answer; an answer with errors fails with them.
   async function graphqlGet(query: string, className: string): Promise<ObjectRecord[]> {
@@ -106,20 +119,23 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       return;
     }
     const { resultLimit } = view;
+    const request = startRequest(scope);
     set.setObjectsLoading(true);
     set.setObjectsError("");
     try {
       const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cursors);
+      if (!request.shown()) return;
       set.setObjects(objects);
       set.setObjectsClass(scope.className);
       set.setPageCursors(cursors);
       set.setPageHasNext(objects.length >= resultLimit);
     } catch (failure) {
+      if (!request.shown()) return;
       set.setObjects([]);
       set.setPageCursors([]);
       set.setObjectsError(failureMessage(failure, "Unable to load objects"));
     } finally {
-      set.setObjectsLoading(false);
+      if (request.latest()) set.setObjectsLoading(false);
     }
   }
 
@@ -130,18 +146,19 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       return;
     }
     set.setObjectCount(null);
+    const listing = ++listings;
     await loadPage(FIRST_PAGE);
     // Asked once the page is there, so never in its way; a count that fails shows nothing. A filtered
     // count is asked also where the filtered listing cannot be had: it tells how many match.
-    if (scope !== undefined) void countObjects(scope);
+    if (scope !== undefined) void countObjects(scope, listing);
   }
 
-  async function countObjects(scope: RequestScope): Promise<void> {
+  async function countObjects(scope: RequestScope, listing: number): Promise<void> {
     try {
       const count = await countOf(scope);
-      // Only while the class and tenant are still those counted.
-      const now = requestScopeOf(ctx.get());
-      if (now?.className === scope.className && now.tenant === scope.tenant) set.setObjectCount(count);
+      // Only for the latest listing (an older one may have had another filter), while its class and
+      // tenant are still current.
+      if (listing === listings && isStillCurrent(scope, requestScopeOf(ctx.get()))) set.setObjectCount(count);
     } catch {
       // Nothing to show.
     }
@@ -188,6 +205,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       limit: view.resultLimit,
       properties: searchableProperties(view.currentClass),
     };
+    const request = startRequest(plan);
     // Unlike a listing, the old results go at once: they would not belong to the new query.
     set.setObjectsLoading(true);
     set.setObjectsError("");
@@ -195,19 +213,26 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     // Searches keep their single page.
     set.setPageCursors([]);
     try {
-      set.setObjects(await roads.search(plan, searchThroughGraphql));
+      const results = await roads.search(plan, searchThroughGraphql);
+      if (!request.shown()) return;
+      set.setObjects(results);
       // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
       set.setObjectsClass(plan.className);
     } catch (failure) {
-      set.setObjectsError(failureMessage(failure, "Search failed"));
+      if (request.shown()) set.setObjectsError(failureMessage(failure, "Search failed"));
     } finally {
-      set.setObjectsLoading(false);
+      if (request.latest()) set.setObjectsLoading(false);
     }
   }
 
+  // The pages of the list go with it: the next listing starts at the first. A listing or search in
+  // flight is let go: its answer would bring back what was cleared.
   function clearObjects(): void {
+    requests++;
+    set.setObjectsLoading(false);
     set.setObjects([]);
     set.setObjectsError("");
+    set.setPageCursors([]);
   }
 
   function startEdit(object: ObjectRecord, id: string): void {

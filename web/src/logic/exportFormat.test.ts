@@ -32,6 +32,8 @@ describe("exportFileName", () => {
     ["Article", "json", new Date(2027, 0, 2, 0, 0, 1), "Article-2027-01-02.json"],
     ["Article", "jsonl", new Date(2027, 11, 31, 23, 59, 59), "Article-2027-12-31.jsonl"],
     ["My_Class", "csv", new Date(2026, 8, 9, 12), "My_Class-2026-09-09.csv"],
+    ["../../.config/autostart/x", "csv", new Date(2026, 8, 9, 12), "_______config_autostart_x-2026-09-09.csv"],
+    ["Bücher\nneu", "json", new Date(2026, 8, 9, 12), "Bücher_neu-2026-09-09.json"],
   ] as const)("%s as %s on %s is %s", (name, format, date, expected) => {
     expect(exportFileName(name, format, date)).toBe(expected);
   });

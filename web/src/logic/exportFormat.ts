@@ -29,10 +29,12 @@ export const MEDIA_TYPES: Readonly<Record<ExportFormat, string>> = {
 
 const two = (n: number) => String(n).padStart(2, "0");
 
-// "Article-2027-01-02.csv": the class and the local date of `now`.
+// "Article-2027-01-02.csv": the class and the local date of `now`. The class name comes from the
+// server: what is not a letter, a digit, "_" or "-" (a path separator, a dot, a control character)
+// becomes "_", so the proposed name is always one plain file name.
 export function exportFileName(className: string, format: ExportFormat, now: Date): string {
   const date = now.getFullYear() + "-" + two(now.getMonth() + 1) + "-" + two(now.getDate());
-  return className + "-" + date + "." + EXTENSIONS[format];
+  return className.replace(/[^\p{L}\p{N}_-]/gu, "_") + "-" + date + "." + EXTENSIONS[format];
 }
 
 // Where a CSV column takes its value from a record.

@@ -6,7 +6,7 @@ import {
   exportProgressText,
   exportSelection,
   isRestRecord,
-  objectWithVectorsUrl,
+  exportObjectUrl,
   restRecordOfHit,
 } from "./exportPages";
 
@@ -50,10 +50,11 @@ describe("page addresses", () => {
   });
 
   it.each([
-    [{ className: "Article" }, "http://h/v1/objects/Article/x1?include=vector"],
-    [{ className: "Ticket", tenant: "acme" }, "http://h/v1/objects/Ticket/x1?tenant=acme&include=vector"],
-  ])("one object of %j with its vectors", (scope, expected) => {
-    expect(objectWithVectorsUrl("http://h", scope, "x1")).toBe(expected);
+    [{ className: "Article" }, true, "http://h/v1/objects/Article/x1?include=vector"],
+    [{ className: "Ticket", tenant: "acme" }, true, "http://h/v1/objects/Ticket/x1?tenant=acme&include=vector"],
+    [{ className: "Ticket", tenant: "acme" }, false, "http://h/v1/objects/Ticket/x1?tenant=acme"],
+  ])("one object of %j, vectors %s", (scope, vectors, expected) => {
+    expect(exportObjectUrl("http://h", scope, "x1", vectors)).toBe(expected);
   });
 });
 

@@ -10,6 +10,7 @@ import type { ExportFormat, ExportRecord } from "./exportFormat";
 import { graphqlScopeArguments, objectListUrl, objectUrl, type RequestScope } from "./requestScope";
 import { className, namedVectorsOf, propertiesOf } from "./schema";
 import { count } from "./insertReport";
+import { graphqlClassName, isGraphqlName } from "./graphqlName";
 
 export const EXPORT_PAGE_SIZE = 100;
 
@@ -46,10 +47,10 @@ export function exportListUrl(baseUrl: string, scope: RequestScope, after: strin
   );
 }
 
-// One object with its vectors (the tenant, when there is one, goes in the query).
-export function objectWithVectorsUrl(baseUrl: string, scope: RequestScope, id: string): string {
+// One object, with its vectors when asked (the tenant, when there is one, goes in the query).
+export function exportObjectUrl(baseUrl: string, scope: RequestScope, id: string, withVectors: boolean): string {
   const url = objectUrl(baseUrl, scope, id, true);
-  return url + (url.includes("?") ? "&" : "?") + "include=vector";
+  return withVectors ? url + (url.includes("?") ? "&" : "?") + "include=vector" : url;
 }
 
 const PHONE_FIELDS = "input internationalFormatted countryCode national nationalFormatted valid defaultCountry";
@@ -73,7 +74,7 @@ function nestedOf(property: PropertyRecord): readonly PropertyRecord[] {
 // None for an object property without known members (an empty selection is not valid GraphQL).
 function propertySelection(property: PropertyRecord): string | null {
   const name = property.name;
-  if (typeof name !== "string" || name === "") return null;
+  if (!isGraphqlName(name)) return null;
   const type = firstType(property);
   if (type === "object" || type === "object[]") {
     const inner = nestedSelection(nestedOf(property));
@@ -82,7 +83,8 @@ function propertySelection(property: PropertyRecord): string | null {
   if (type === "geoCoordinates") return name + " { latitude longitude }";
   if (type === "phoneNumber") return name + " { " + PHONE_FIELDS + " }";
   if (isReference(type)) {
-    const targets = (property.dataType ?? []).filter((target) => typeof target === "string" && isReference(target));
+    const targets = (property.dataType ?? []).filter((target) => isGraphqlName(target) && isReference(target));
+    if (targets.length === 0) return null;
     return name + " { " + targets.map((target) => "... on " + target + " { __typename _additional { id } }").join(" ") + " }";
   }
   return name;
@@ -95,15 +97,17 @@ function nestedSelection(properties: readonly PropertyRecord[]): string {
     .join(" ");
 }
 
+// The class's vector, or its named vectors.
+function vectorSelection(cls: ClassRecord): string {
+  const named = namedVectorsOf(cls);
+  if (named.length === 0) return " vector";
+  const names = named.map((vector) => vector.name).filter(isGraphqlName);
+  return names.length === 0 ? "" : " vectors { " + names.join(" ") + " }";
+}
+
 // What a filtered export's Get selects: every property, and what the REST record holds besides.
 export function exportSelection(cls: ClassRecord, withVectors: boolean): string {
-  const named = namedVectorsOf(cls);
-  const vectors = !withVectors
-    ? ""
-    : named.length === 0
-      ? " vector"
-      : " vectors { " + named.map((vector) => vector.name).join(" ") + " }";
-  const additional = "_additional { id creationTimeUnix lastUpdateTimeUnix" + vectors + " }";
+  const additional = "_additional { id creationTimeUnix lastUpdateTimeUnix" + (withVectors ? vectorSelection(cls) : "") + " }";
   const properties = nestedSelection(propertiesOf(cls));
   return properties === "" ? additional : properties + " " + additional;
 }
@@ -112,7 +116,7 @@ export function exportSelection(cls: ClassRecord, withVectors: boolean): string 
 export function exportPageQuery(scope: RequestScope, offset: number, selection: string): string {
   return (
     "{ Get { " +
-    scope.className +
+    graphqlClassName(scope.className) +
     "(limit: " +
     EXPORT_PAGE_SIZE +
     ", offset: " +

@@ -37,12 +37,15 @@ export const FILTERED_LISTING_NEEDS_GRAPHQL =
 export const FILTERED_LISTING_FORBIDDEN =
   "Filtering without a search needs GraphQL, which refused this API key's role. Add a keyword search, or remove the filters.";
 
-// A page of a filtered listing lies beyond the most a server lists (offset plus limit at most its
-// QUERY_MAXIMUM_RESULTS, 10,000 by default): said plainly instead of the raw GraphQL error.
-export function filteredPageFailure(failure: unknown): unknown {
+// A filtered page that lies beyond the most a server lists (offset plus limit at most its
+// QUERY_MAXIMUM_RESULTS, 10,000 by default) is said plainly instead of the raw GraphQL error, in the
+// words of the listing or of an export.
+export function filteredPageFailure(failure: unknown, reading: "listing" | "export" = "listing"): unknown {
   if (!(failure instanceof Error) || !failure.message.includes("query maximum results exceeded")) return failure;
   return new Error(
-    "This page lies beyond the most objects the server lists for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters to reach the objects after it.",
+    reading === "listing"
+      ? "This page lies beyond the most objects the server lists for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters to reach the objects after it."
+      : "The server lists no more objects for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters, or export without them.",
   );
 }
 

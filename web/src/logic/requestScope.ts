@@ -12,6 +12,7 @@
 import type { ClassRecord, JsonObject } from "../types";
 import { escapeSearchText } from "./searchQuery";
 import { className, isMultiTenant, searchTargetsOf } from "./schema";
+import { graphqlClassName } from "./graphqlName";
 import { graphqlWhereLiteral, whereOfRows, type FilterRow, type WhereFilter } from "./filters";
 
 export interface RequestScope {
@@ -94,7 +95,7 @@ export function graphqlTargetArgument(target: SearchTarget): string {
 
 export function countQuery(scope: RequestScope): string {
   const args = graphqlScopeArguments(scope).slice(2);
-  return "{ Aggregate { " + scope.className + (args === "" ? "" : "(" + args + ")") + " { meta { count } } } }";
+  return "{ Aggregate { " + graphqlClassName(scope.className) + (args === "" ? "" : "(" + args + ")") + " { meta { count } } } }";
 }
 
 export function restCountUrl(baseUrl: string, scope: RequestScope): string {
@@ -107,6 +108,12 @@ interface ScopeChoices {
   targetVector: string;
   // The Objects tab's rows; they belong to the current class.
   filterRows?: readonly FilterRow[];
+}
+
+// An answer read for `asked` belongs on screen only while its class and tenant are still the current
+// ones: the cards act on the tenant chosen now, and the pager pages the current class.
+export function isStillCurrent(asked: RequestScope, now: RequestScope | undefined): boolean {
+  return now?.className === asked.className && now.tenant === asked.tenant;
 }
 
 // The scope of a request for class `name`: the chosen tenant goes with the current class only (a card

@@ -3,6 +3,7 @@
 // of searching can take the same plan.
 import type { ClassRecord, JsonValue, ObjectRecord, SearchMode } from "../types";
 import { propertiesOf } from "./schema";
+import { graphqlClassName, isGraphqlName } from "./graphqlName";
 import { graphqlScopeArguments, graphqlTargetArgument, type RequestScope, type SearchTarget } from "./requestScope";
 
 export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
@@ -36,7 +37,7 @@ export function searchableProperties(cls: ClassRecord | undefined): string[] {
   const names: string[] = [];
   for (const property of propertiesOf(cls)) {
     if (names.length === SEARCH_PROPERTY_LIMIT) break;
-    if (typeof property?.name !== "string" || property.name === "") continue;
+    if (!isGraphqlName(property?.name)) continue;
     if (isSelectableType(property.dataType)) names.push(property.name);
   }
   return names;
@@ -81,7 +82,7 @@ function getQuery(className: string, args: string, properties: readonly string[]
   return [
     "{",
     "  Get {",
-    "    " + className + "(" + args + ") {",
+    "    " + graphqlClassName(className) + "(" + args + ") {",
     ...properties.map((name) => "      " + name),
     "      _additional { " + additional + " }",
     "    }",

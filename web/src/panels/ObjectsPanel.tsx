@@ -131,6 +131,13 @@ function NumberChoice(props: {
   );
 }
 
+// Before a listing the note says how to start one; a filtered listing that found nothing says so.
+function emptyNote(props: ObjectsPanelProps): string {
+  if (props.searchMode !== "browse") return "Enter a query and click Search.";
+  const filteredListing = props.pageCursors.length > 0 && props.filters.rows.length > 0;
+  return filteredListing ? "No objects match the filters." : "Click Search to browse objects.";
+}
+
 export function ObjectsPanel(props: ObjectsPanelProps) {
   if (props.noTenants) return <p class="empty-state">This collection is multi-tenant and has no tenants yet.</p>;
   const { searchMode, objectsLoading, objects } = props;
@@ -231,7 +238,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           ))}
           {objects.length === 0 && !objectsLoading && (
             <p class="empty-state">
-              {searchMode === "browse" ? "Click Search to browse objects." : "Enter a query and click Search."}
+              {emptyNote(props)}
             </p>
           )}
         </div>
