@@ -1,23 +1,28 @@
 // The whole CSV import in Chromium: from the file chosen in the Insert tab's control to the editor filled
 // and painted, against reading the same file as text alone (the floor). Also reports where the time
-// went, and the longest task and frame meanwhile: how long the page could not answer the user. Then one
-// character typed into the imported text, against the same typed into the template.
-import type { Page } from "playwright-core";
+// went, and the longest task and frame meanwhile: how long the page could not answer the user, and, from
+// a trace of one more import, what that task was spent on. Then one character typed into the imported
+// text, against the same typed into the template.
+import type { Browser, Page } from "playwright-core";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
+import { longestTask, TRACE_CATEGORIES, type TraceEvent } from "../support/trace";
 import { BENCH_CLASS, generateCsv } from "./generate";
 
-const ROWS = Number(process.env.BENCH_CSV_ROWS ?? 50_000);
+const ROWS = Number(process.env.BENCH_CSV_ROWS ?? 100_000);
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
 const ENDPOINT = "http://bench-weaviate.invalid:8080";
 
-// Runs before the page's scripts: notes when a file control changes, when the
+// Runs before the page's scripts: notes (and marks) when a file control changes, when the
 // file has been read, when the editor's text is written, and every long task and frame.
 const INSTRUMENT = `
   const bench = (window.__csvBench = { chosenAt: 0, readAt: 0, filledAt: 0, filledLength: 0, tasks: [], frames: [] });
   document.addEventListener("change", (event) => {
     const input = event.target;
-    if (input instanceof HTMLInputElement && input.type === "file" && input.files.length > 0) bench.chosenAt = performance.now();
+    if (input instanceof HTMLInputElement && input.type === "file" && input.files.length > 0) {
+      bench.chosenAt = performance.now();
+      performance.mark("import-start");
+    }
   }, true);
   const blobText = Blob.prototype.text;
   Blob.prototype.text = function () {
@@ -44,7 +49,8 @@ const INSTRUMENT = `
 `;
 
 interface ImportRun {
-  tasks: number[];
+  // Each long task as [ms after the choice, ms long].
+  tasks: [number, number][];
   phases: Record<string, number>;
   importMs: number;
   readMs: number;
@@ -75,7 +81,7 @@ async function openInsertTab(page: Page, pageUrl: string): Promise<void> {
   await page.fill("#endpoint", ENDPOINT);
   await page.click("form.connection-panel button[type=submit]");
   await page.locator(".tabs button", { hasText: /^insert$/ }).click();
-  await page.locator(".insert-toolbar select").selectOption("batch");
+  await page.locator(".insert-toolbar .mode-group select").selectOption("batch");
 }
 
 async function importOnce(page: Page, csv: Buffer): Promise<Omit<ImportRun, "readMs">> {
@@ -104,7 +110,8 @@ async function importOnce(page: Page, csv: Buffer): Promise<Omit<ImportRun, "rea
       Math.max(0, ...entries.filter(([start]) => start >= bench.chosenAt - 1).map(([, duration]) => duration)),
     );
     const filledLength = bench.filledLength;
-    const tasks = bench.tasks.filter(([start]) => start >= bench.chosenAt - 1).map(([, duration]) => Math.round(duration));
+    // Each long task as [ms after the choice, ms long].
+    const tasks = bench.tasks.filter(([start]) => start >= bench.chosenAt - 1).map(([start, duration]): [number, number] => [Math.round(start - bench.chosenAt), Math.round(duration)]);
     return { importMs, longestTaskMs, longestFrameMs, filledLength, tasks, phases };
   });
 }
@@ -161,6 +168,25 @@ async function keystrokeMs(page: Page): Promise<number> {
   return median(times);
 }
 
+// One more import in a fresh page, traced between two marks: the longest task and what it was spent on.
+async function tracedImport(browser: Browser, pageUrl: string, csv: Buffer): Promise<ReturnType<typeof longestTask>> {
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  try {
+    const page = await context.newPage();
+    page.setDefaultTimeout(120_000);
+    await openInsertTab(page, pageUrl);
+    // The trace starts with the file's change event: the task that hands the file to the page belongs
+    // to the test driver, not to the import.
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+    await importOnce(page, csv);
+    await page.evaluate(() => performance.mark("import-end"));
+    const trace = JSON.parse((await browser.stopTracing()).toString()) as { traceEvents: TraceEvent[] };
+    return longestTask(trace.traceEvents, "import-start", "import-end");
+  } finally {
+    await context.close();
+  }
+}
+
 async function main(): Promise<void> {
   const { text, rows } = generateCsv({ rows: ROWS });
   const csv = Buffer.from(text, "utf8");
@@ -184,6 +210,7 @@ async function main(): Promise<void> {
       if (process.env.BENCH_VERBOSE) console.log(JSON.stringify(runs[runs.length - 1]));
       await context.close();
     }
+    const traced = await tracedImport(browser, server.pageUrl, csv);
     const importMs = median(runs.map((run) => run.importMs));
     const readMs = median(runs.map((run) => run.readMs));
     const longest = median(runs.map((run) => run.longestTaskMs));
@@ -195,7 +222,8 @@ async function main(): Promise<void> {
     console.log(`  baseline, reading the file as text alone: ${readMs.toFixed(0)} ms`);
     console.log(`  ratio import/read = ${(importMs / readMs).toFixed(2)}`);
     console.log(`  of the import: read ${phase("read")}, parse + type + pretty-print ${phase("process")}, text area filled, laid out and painted ${phase("render")}`);
-    console.log(`  longest task while importing: ${longest.toFixed(0)} ms; longest frame (script and rendering): ${longestFrame.toFixed(0)} ms`);
+    console.log(`  longest task while importing: ${longest.toFixed(0)} ms (target <= 100 ms); longest frame (script and rendering): ${longestFrame.toFixed(0)} ms`);
+    console.log(`  traced import: longest task ${traced.ms.toFixed(1)} ms, ${traced.atMs.toFixed(0)} ms into the import; ${traced.attribution}`);
     const typing = median(runs.map((run) => run.typingMs!));
     const templateTyping = median(runs.map((run) => run.templateTypingMs!));
     console.log(`  one character typed into the imported text -> painted: ${typing.toFixed(1)} ms`);

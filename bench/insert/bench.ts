@@ -4,6 +4,7 @@ import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
+import { longestTask, TRACE_CATEGORIES, type TraceEvent } from "../support/trace";
 
 const OBJECTS = 100_000;
 const BATCH = 100;
@@ -54,52 +55,6 @@ async function pageInsert(page: Page): Promise<number> {
     performance.mark("insert-end");
     return ms;
   });
-}
-
-interface TraceEvent {
-  name: string;
-  ph: string;
-  ts: number;
-  dur?: number;
-  pid: number;
-  tid: number;
-  args?: { data?: { functionName?: string; url?: string; lineNumber?: number; type?: string } };
-}
-
-const TASKS = new Set(["RunTask", "ThreadControllerImpl::RunTask"]);
-const ENTRIES = new Set(["FunctionCall", "EventDispatch", "TimerFire", "FireAnimationFrame"]);
-// The trace's names for each kind of work inside a task; garbage collection runs inside the script.
-const WORK: [string, string[]][] = [
-  ["script", ["v8.callFunction", "v8.run", "EvaluateScript"]],
-  ["of it garbage collection", ["MinorGC", "MajorGC"]],
-  ["style and layout", ["UpdateLayoutTree", "Layout"]],
-  ["paint", ["PrePaint", "Paint"]],
-];
-
-// The longest task of the page's main thread between the marks, when it began, what it was entered by
-// (the function, file and line of its first script call), and how its time splits between kinds of work.
-function longestTask(events: TraceEvent[]): { ms: number; atMs: number; attribution: string } {
-  const mark = (name: string) => events.find((event) => event.name === name);
-  const start = mark("insert-start");
-  const end = mark("insert-end");
-  if (start === undefined || end === undefined) throw new Error("the trace lacks the marks of the insert");
-  const span = (event: TraceEvent) => event.dur ?? 0;
-  const onThread = events.filter((event) => event.pid === start.pid && event.tid === start.tid && event.ph === "X");
-  const tasks = onThread.filter((event) => TASKS.has(event.name) && event.ts >= start.ts && event.ts <= end.ts);
-  if (tasks.length === 0) throw new Error("the trace holds no task of the page's main thread");
-  const task = tasks.reduce((longest, next) => (span(next) > span(longest) ? next : longest));
-  const inside = onThread.filter((event) => event !== task && event.ts >= task.ts && event.ts + span(event) <= task.ts + span(task));
-  // Work of one kind nested in work of the same kind (a layout inside a layout) is counted once.
-  const total = (names: string[]) => {
-    const own = inside.filter((event) => names.includes(event.name));
-    const outer = own.filter((event) => !own.some((other) => other !== event && other.ts <= event.ts && other.ts + span(other) >= event.ts + span(event) && span(other) > span(event)));
-    return outer.reduce((sum, event) => sum + span(event), 0) / 1000;
-  };
-  const entry = inside.find((event) => ENTRIES.has(event.name));
-  const data = entry?.args?.data;
-  const enteredBy = entry === undefined ? "no script" : `${entry.name} ${data?.type ?? ""}${data?.functionName || ""} ${data?.url?.split("/").pop() ?? ""}:${data?.lineNumber ?? "?"}`;
-  const kinds = WORK.map(([kind, names]) => `${kind} ${total(names).toFixed(1)} ms`).join(", ");
-  return { ms: span(task) / 1000, atMs: (task.ts - start.ts) / 1000, attribution: `entered by ${enteredBy}; ${kinds}` };
 }
 
 // The batches the page sent (ids included), as the double logged them.
@@ -162,10 +117,10 @@ async function main(): Promise<void> {
     // The rows are in once the editor has switched to its window for texts of very many lines.
     await page.locator(".insert-grid .payload-window textarea").waitFor();
 
-    await browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "blink.user_timing", "v8"] });
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
     const runMs = await pageInsert(page);
     const trace = JSON.parse((await browser.stopTracing()).toString()) as { traceEvents: TraceEvent[] };
-    const task = longestTask(trace.traceEvents);
+    const task = longestTask(trace.traceEvents, "insert-start", "insert-end");
     const cards = await page.locator(".insert-result .summary-grid article").allTextContents();
     if (cards[0] !== `Inserted${OBJECTS}` || (await storedCount(double.url)) !== OBJECTS) {
       throw new Error(`the Insert did not store every object: ${cards.join(", ")}`);
@@ -174,7 +129,7 @@ async function main(): Promise<void> {
     if (batches.length !== OBJECTS / BATCH) throw new Error(`the Insert sent ${batches.length} batches`);
     await fetch(`${double.url}/__double/reset`, { method: "POST" });
     // Traced as the Insert was, so the cost of tracing falls on both sides.
-    await browser.startTracing(page, { categories: ["toplevel", "devtools.timeline", "blink.user_timing", "v8"] });
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
     const floor = await plainLoop(page, `${double.url}/v1/batch/objects`, batches);
     await browser.stopTracing();
     if ((await storedCount(double.url)) !== OBJECTS) throw new Error("the plain loop did not store every object");

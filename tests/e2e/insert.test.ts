@@ -305,6 +305,25 @@ describe("importing files", () => {
     expect((await storedObjects("Article")).map((o) => o.title).sort()).toStrictEqual(["He said \"hi\"", "Hello, world", "two\nlines"]);
   });
 
+  it("names a large file as being read until the editor is filled", async () => {
+    const page = await openInsert();
+    // Every text the indicator shows, however briefly.
+    await page.evaluate(() => {
+      const seen: string[] = [];
+      (window as unknown as { __seen: string[] }).__seen = seen;
+      new MutationObserver(() => {
+        const shown = document.querySelector(".insert-toolbar .import-progress")?.textContent ?? null;
+        if (shown !== null && seen.at(-1) !== shown) seen.push(shown);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    const rows = 50_000;
+    await chooseFile(page, "big.csv", "title,wordCount\n" + Array.from({ length: rows }, (_, index) => `"t, ${index}",${index}`).join("\r\n"));
+    await page.locator(ins.frame).waitFor();
+    await page.locator(ins.progress).waitFor({ state: "detached" });
+    expect(await page.evaluate(() => (window as unknown as { __seen: string[] }).__seen)).toStrictEqual(["Reading big.csv…"]);
+    expect(await page.textContent(ins.fileName)).toBe("big.csv");
+  });
+
   it("imports the same file twice in a row", async () => {
     const page = await openInsert();
     await chooseFile(page, "articles.csv", ARTICLES_CSV);

@@ -51,6 +51,7 @@ export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
   insertPayload: "",
   insertMode: "batch",
   importFileName: "",
+  importReading: "",
   insertSubmitting: false,
   insertResult: null,
   insertError: "",

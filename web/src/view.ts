@@ -95,6 +95,8 @@ export interface WorkbenchState {
   insertPayload: string;
   insertMode: InsertMode;
   importFileName: string;
+  // The name of the file being read and converted for the editor, empty when none is.
+  importReading: string;
   insertSubmitting: boolean;
   insertResult: InsertResult | null;
   insertError: string;

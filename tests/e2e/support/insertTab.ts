@@ -7,6 +7,8 @@ export const insertSel = {
   fileCaption: ".insert-toolbar .file-input span",
   reset: ".insert-toolbar button.secondary",
   fileName: ".insert-toolbar .file-name",
+  // Shown while a chosen file is read and converted.
+  progress: ".insert-toolbar .import-progress",
   hint: ".insert-grid p.hint",
   editor: ".insert-grid textarea",
   // The scroll frame of the editor for texts of very many lines.

@@ -4,6 +4,8 @@ import type { WorkbenchState } from "../view";
 import { createTestWorkbench, jsonResponse, type Answer } from "./testing";
 import { EDITOR_CHANGED } from "./insert";
 import { STEP_CHARS } from "../logic/insertSteps";
+import { takeLineStarts } from "../logic/insertLines";
+import { lineStarts } from "../logic/textLines";
 import { BATCH_CLASS_REQUIRED, NO_OBJECTS, OBJECT_CLASS_REQUIRED } from "../logic/insertPayload";
 
 const ARTICLE = {
@@ -259,6 +261,31 @@ describe("mode, template and file import", () => {
     finishFirst("first");
     await firstRead;
     expect(workbench.state).toMatchObject({ importFileName: "second.json", insertPayload: "first" });
+  });
+
+  it("names the file being read until the editor is filled, the last one chosen of those still running", async () => {
+    const finish: Record<string, (text: string) => void> = {};
+    const deferred = (name: string) => ({ name, text: () => new Promise<string>((resolve) => (finish[name] = resolve)) });
+    const workbench = bench("batch", "typed");
+    const first = workbench.actions.importFile(deferred("first.csv"));
+    expect(workbench.state.importReading).toBe("first.csv");
+    const second = workbench.actions.importFile(deferred("second.json"));
+    expect(workbench.state.importReading).toBe("second.json");
+    finish["second.json"]("2");
+    await second;
+    expect(workbench.state).toMatchObject({ importReading: "first.csv", insertPayload: "2" });
+    finish["first.csv"]("title\nA\n");
+    await first;
+    expect(workbench.state).toMatchObject({ importReading: "", insertPayload: '[\n  {\n    "title": "A"\n  }\n]' });
+    await workbench.actions.importFile({ name: "gone.csv", text: () => Promise.reject(new DOMException("NotReadableError")) });
+    expect(workbench.state.importReading).toBe("");
+  });
+
+  it("hands the editor the line starts of the imported text", async () => {
+    const workbench = bench("batch", "typed");
+    await workbench.actions.importFile(new File(["title,tags\nA,x|y\nB,\n"], "rows.csv"));
+    const text = workbench.state.insertPayload;
+    expect(takeLineStarts(text)).toStrictEqual(lineStarts(text));
   });
 
   it("keeps the file read last when a CSV file read before it is still being converted", async () => {

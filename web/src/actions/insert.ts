@@ -70,21 +70,31 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
 
   // Mode and class are taken when the file is chosen. Nothing is cancelled: when two reads overlap,
   // the one that completes last fills the editor, also when the other one takes longer to convert.
+  // While files are being read or converted, the last one chosen of them is named as being read.
   let readsCompleted = 0;
+  const reading: { name: string }[] = [];
   async function importFile(file: ImportedFile): Promise<void> {
     const { insertMode, currentClass } = ctx.get();
+    const entry = { name: file.name };
+    reading.push(entry);
     set.setImportFileName(file.name);
-    let text: string;
+    set.setImportReading(file.name);
     try {
-      // Blob.text() decodes UTF-8, drops a leading byte-order mark and repairs invalid bytes as U+FFFD.
-      text = await file.text();
-    } catch {
-      // An unreadable file leaves the editor as it was; its name is already shown.
-      return;
+      let text: string;
+      try {
+        // Blob.text() decodes UTF-8, drops a leading byte-order mark and repairs invalid bytes as U+FFFD.
+        text = await file.text();
+      } catch {
+        // An unreadable file leaves the editor as it was; its name is already shown.
+        return;
+      }
+      const readOrder = ++readsCompleted;
+      const editorText = await inSteps(importedEditorText(file.name, text, insertMode, currentClass));
+      if (readOrder === readsCompleted) writeEditor(editorText);
+    } finally {
+      reading.splice(reading.indexOf(entry), 1);
+      set.setImportReading(reading.at(-1)?.name ?? "");
     }
-    const readOrder = ++readsCompleted;
-    const editorText = await importedEditorText(file.name, text, insertMode, currentClass);
-    if (readOrder === readsCompleted) set.setInsertPayload(editorText);
   }
 
   // The editor redraws with the line starts found while the text was written.

@@ -3,7 +3,8 @@ import fc from "fast-check";
 import type { ClassRecord } from "../types";
 import { csvRecords } from "./csvRecords";
 import { parseCsv, parseCsvTable } from "./csv";
-import { prettyCsvRows, writeCsvRows } from "./csvJson";
+import { prettyCsvRows, writeCsvRowSteps } from "./csvJson";
+import { allAtOnce } from "./insertSteps";
 
 // The reading rules walked one character at a time, as plainly as they can be written. The reader
 // under test takes shortcuts (indexOf, slices) and must agree with this on every text.
@@ -139,7 +140,7 @@ describe("editor text of rows", () => {
         const parsed = parseCsvTable(text, CLASS);
         expect(JSON.parse(prettyCsvRows(parsed))).toStrictEqual(JSON.parse(JSON.stringify(parsed.rows)));
         if (!parsed.columns.some((name) => /^(0|[1-9][0-9]*)$/.test(name))) {
-          expect(writeCsvRows(parsed)).toBe(JSON.stringify(parsed.rows, null, 2));
+          expect(allAtOnce(writeCsvRowSteps(parsed)).text).toBe(JSON.stringify(parsed.rows, null, 2));
         }
       }),
       { numRuns: 1000 },

@@ -2,8 +2,12 @@ import { describe, expect, it } from "vitest";
 import type { ClassRecord } from "../types";
 import { parseCsv, parseCsvTable } from "./csv";
 import { csvRecords } from "./csvRecords";
-import { prettyCsvRows, prettyFirstCsvRow, writeCsvRows } from "./csvJson";
-import { importedEditorText } from "./importText";
+import { prettyCsvRows, prettyFirstCsvRow, writeCsvRowSteps } from "./csvJson";
+import { importedEditorText as importSteps } from "./importText";
+import { allAtOnce } from "./insertSteps";
+import type { InsertMode } from "../types";
+
+const importedEditorText = (name: string, text: string, mode: InsertMode, cls: ClassRecord) => allAtOnce(importSteps(name, text, mode, cls)).text;
 
 const ARTICLE: ClassRecord = {
   class: "Article",
@@ -119,17 +123,17 @@ describe("csvRecords", () => {
   });
 });
 
-describe("editor text of a CSV import", async () => {
-  it("gives the first row, pretty-printed, in object mode", async () => {
+describe("editor text of a CSV import", () => {
+  it("gives the first row, pretty-printed, in object mode", () => {
     const text = "title,wordCount,tags\nHello,12,a|b|c\nSecond,1,\n";
-    expect(await importedEditorText("articles.csv", text, "object", ARTICLE)).toBe(
+    expect(importedEditorText("articles.csv", text, "object", ARTICLE)).toBe(
       '{\n  "title": "Hello",\n  "wordCount": 12,\n  "tags": [\n    "a",\n    "b",\n    "c"\n  ]\n}',
     );
   });
 
-  it("gives every row in batch mode, empty objects on one line", async () => {
+  it("gives every row in batch mode, empty objects on one line", () => {
     const text = "title,score\nA,1.5\n,\n";
-    expect(await importedEditorText("a.csv", text, "batch", ARTICLE)).toBe(
+    expect(importedEditorText("a.csv", text, "batch", ARTICLE)).toBe(
       '[\n  {\n    "title": "A",\n    "score": 1.5\n  },\n  {}\n]',
     );
   });
@@ -137,17 +141,17 @@ describe("editor text of a CSV import", async () => {
   it.each([
     ["object", "{}"],
     ["batch", "[]"],
-  ] as const)("gives %s mode's empty form for a header alone", async (mode, expected) => {
-    expect(await importedEditorText("only-header.CSV", "title,score\n", mode, ARTICLE)).toBe(expected);
+  ] as const)("gives %s mode's empty form for a header alone", (mode, expected) => {
+    expect(importedEditorText("only-header.CSV", "title,score\n", mode, ARTICLE)).toBe(expected);
   });
 
-  it.each(["DATA.CSV", "data.Csv"])("parses %s as CSV", async (name) => {
-    expect(await importedEditorText(name, "title\nA\n", "batch", ARTICLE)).toBe('[\n  {\n    "title": "A"\n  }\n]');
+  it.each(["DATA.CSV", "data.Csv"])("parses %s as CSV", (name) => {
+    expect(importedEditorText(name, "title\nA\n", "batch", ARTICLE)).toBe('[\n  {\n    "title": "A"\n  }\n]');
   });
 
-  it.each(["data.csv.txt", "data.tsv", "rows.json", "csv"])("places %s unchanged", async (name) => {
+  it.each(["data.csv.txt", "data.tsv", "rows.json", "csv"])("places %s unchanged", (name) => {
     const text = "title\nA\n  not json {";
-    expect(await importedEditorText(name, text, "batch", ARTICLE)).toBe(text);
+    expect(importedEditorText(name, text, "batch", ARTICLE)).toBe(text);
   });
 
   it("writes non-ASCII as it is and escapes only what JSON needs", () => {
@@ -156,6 +160,6 @@ describe("editor text of a CSV import", async () => {
 
   it("writes the same text member by member as the built-in writer when no name is integer-like", () => {
     const table = parseCsvTable('title,tags,score,published,wordCount\n"a\nb",x| y,1e3,true,-0\n,,,,\nz,,0x10,no,7\n', ARTICLE);
-    expect(writeCsvRows(table)).toBe(JSON.stringify(table.rows, null, 2));
+    expect(allAtOnce(writeCsvRowSteps(table)).text).toBe(JSON.stringify(table.rows, null, 2));
   });
 });

@@ -1,7 +1,8 @@
 // CSV text to row objects: the first record names the columns, each later record becomes one object
 // whose members are typed by the current class. Total: any text gives a list, possibly empty.
 import type { ClassRecord, JsonObject, JsonValue } from "../types";
-import { readCsvRecords } from "./csvRecords";
+import { csvRecordSteps } from "./csvRecords";
+import { allAtOnce, STEP_CHARS, type Steps } from "./insertSteps";
 import { columnDataTypes, converterFor } from "./csvTyping";
 
 export interface CsvTable {
@@ -42,16 +43,25 @@ export function csvRowBuilder(header: readonly string[], cls: ClassRecord | unde
   };
 }
 
-// Reading stops once `maxRows` rows are built (object mode needs the first one only).
-export function parseCsvTable(text: string, cls: ClassRecord | undefined, maxRows = Infinity): CsvTable {
+// Reading stops once `maxRows` rows are built (object mode needs the first one only). Rows are built as
+// their records are read, in the reader's steps of about `stepChars` characters.
+export function* csvTableSteps(text: string, cls: ClassRecord | undefined, maxRows = Infinity, stepChars: number = STEP_CHARS): Steps<CsvTable> {
   const rows: JsonObject[] = [];
   let builder: CsvRowBuilder | undefined;
-  readCsvRecords(text, (cells) => {
-    if (builder === undefined) builder = csvRowBuilder(cells, cls);
-    else rows.push(builder.row(cells));
-    return rows.length < maxRows;
-  });
+  yield* csvRecordSteps(
+    text,
+    (cells) => {
+      if (builder === undefined) builder = csvRowBuilder(cells, cls);
+      else rows.push(builder.row(cells));
+      return rows.length < maxRows;
+    },
+    stepChars,
+  );
   return { columns: builder?.columns ?? [], rows };
+}
+
+export function parseCsvTable(text: string, cls: ClassRecord | undefined, maxRows = Infinity): CsvTable {
+  return allAtOnce(csvTableSteps(text, cls, maxRows, Infinity));
 }
 
 export function parseCsv(text: string, cls: ClassRecord | undefined): JsonObject[] {

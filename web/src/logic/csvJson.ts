@@ -2,7 +2,9 @@
 // element per line, "{}" and "[]" when empty), members in header order.
 import type { JsonObject, JsonValue } from "../types";
 import type { CsvTable } from "./csv";
-import { prettyJson } from "./prettyJson";
+import { editorTextSteps, type EditorText } from "./insertChunks";
+import { joinedLineStarts } from "./insertLines";
+import { allAtOnce, STEP_CHARS, type Steps } from "./insertSteps";
 
 // A JavaScript object lists integer-like keys (a column "2024") before all others, so JSON.stringify
 // would move such a column to the front. Only then are the rows written member by member, which is
@@ -33,18 +35,44 @@ function rowText(row: JsonObject, columns: readonly string[], indent: string): s
   return text === "" ? "{}" : text + "\n" + indent + "}";
 }
 
-// Member by member, in column order; exported so tests can hold the fast path to the same text.
-export function writeCsvRows(table: CsvTable): string {
+const ROW_SEPARATOR = ",\n";
+
+// Member by member, in column order, in pieces of about `stepChars` characters that join as the rows
+// do; the text comes with its line starts, found piece by piece.
+export function* writeCsvRowSteps(table: CsvTable, stepChars: number = STEP_CHARS): Steps<EditorText> {
   const { rows, columns } = table;
-  if (rows.length === 0) return "[]";
-  const parts = new Array<string>(rows.length);
-  for (let index = 0; index < rows.length; index++) parts[index] = "  " + rowText(rows[index], columns, "  ");
-  return "[\n" + parts.join(",\n") + "\n]";
+  if (rows.length === 0) return { text: "[]", lineStarts: new Uint32Array(1) };
+  const pieces: string[] = [];
+  const lines = joinedLineStarts(ROW_SEPARATOR);
+  let parts: string[] = [];
+  let written = 0;
+  for (let index = 0; index < rows.length; index++) {
+    const part = "  " + rowText(rows[index], columns, "  ");
+    parts.push(part);
+    written += part.length;
+    const last = index === rows.length - 1;
+    if (written < stepChars && !last) continue;
+    const piece = (pieces.length === 0 ? "[\n" : "") + parts.join(ROW_SEPARATOR) + (last ? "\n]" : "");
+    pieces.push(piece);
+    lines.add(piece);
+    parts = [];
+    written = 0;
+    if (!last) yield;
+  }
+  const text = pieces.join(ROW_SEPARATOR);
+  if (text.length >= stepChars) yield;
+  return { text, lineStarts: lines.starts() };
 }
 
-// All rows as one array.
+// All rows as one array, in steps. The built-in writer keeps the members in header order unless a
+// column name is integer-like.
+export function csvRowsTextSteps(table: CsvTable, stepChars: number = STEP_CHARS): Steps<EditorText> {
+  return table.columns.some(isArrayIndex) ? writeCsvRowSteps(table, stepChars) : editorTextSteps(table.rows, false, stepChars);
+}
+
+// All rows at once.
 export function prettyCsvRows(table: CsvTable): string {
-  return table.columns.some(isArrayIndex) ? writeCsvRows(table) : prettyJson(table.rows);
+  return allAtOnce(csvRowsTextSteps(table, Infinity)).text;
 }
 
 // The first row alone, or "{}" when there is none.

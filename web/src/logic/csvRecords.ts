@@ -8,6 +8,9 @@
 //
 // Large files are the common case (spreadsheet exports), so the reader scans with charCodeAt and
 // indexOf and takes cells as slices of the source text instead of building them a character at a time.
+// It reads in steps of about `stepChars` characters, each ending at a record's end outside quotes, so
+// that nothing of a cell or of the quoting is carried across a pause.
+import { allAtOnce, STEP_CHARS, type Steps } from "./insertSteps";
 
 const QUOTE = 0x22;
 const COMMA = 0x2c;
@@ -17,8 +20,9 @@ const CR = 0x0d;
 // Called with each complete record in order; returning false stops the reading.
 export type RecordSink = (cells: string[]) => boolean | void;
 
-export function readCsvRecords(text: string, sink: RecordSink): void {
+export function* csvRecordSteps(text: string, sink: RecordSink, stepChars: number = STEP_CHARS): Steps<void> {
   const length = text.length;
+  let stepEnd = stepChars;
   let record: string[] = [];
   // The cell being read: `pieces` holds what quoted stretches added, `runStart` where the current
   // unquoted run of the source began. The cell text is pieces + text[runStart, position).
@@ -45,6 +49,10 @@ export function readCsvRecords(text: string, sink: RecordSink): void {
       }
       pieces = "";
       runStart = position = next;
+      if (position >= stepEnd && position < length) {
+        yield;
+        stepEnd = position + stepChars;
+      }
     } else if (code === QUOTE) {
       pieces += text.slice(runStart, position);
       // Inside quotes everything up to the closing quote belongs to the cell, separators included.
@@ -79,8 +87,10 @@ export function readCsvRecords(text: string, sink: RecordSink): void {
 // Every record of the text, in order.
 export function csvRecords(text: string): string[][] {
   const records: string[][] = [];
-  readCsvRecords(text, (cells) => {
-    records.push(cells);
-  });
+  allAtOnce(
+    csvRecordSteps(text, (cells) => {
+      records.push(cells);
+    }, Infinity),
+  );
   return records;
 }

@@ -1,29 +1,33 @@
 // The editor text for an imported file: a CSV file (".csv" in any letter case) becomes row objects typed
 // by the class, the first one in object mode and all of them in batch mode; any other file is taken as it is.
+// A large file is read and written in steps with a turn for the page between them (insertSteps.ts), and
+// the text comes with its line starts, so the editor need not scan it again when it redraws.
 import type { ClassRecord, InsertMode } from "../types";
-import { parseCsvTable } from "./csv";
-import { prettyCsvRows, prettyFirstCsvRow } from "./csvJson";
+import { csvTableSteps } from "./csv";
+import { csvRowsTextSteps, prettyFirstCsvRow } from "./csvJson";
+import type { EditorText } from "./insertChunks";
+import { STEP_CHARS, type Steps } from "./insertSteps";
+import { lineStarts } from "./textLines";
 
 export function isCsvFileName(name: string): boolean {
   return name.toLowerCase().endsWith(".csv");
 }
 
-// A turn for the page between the long steps of a large import (reading the records, writing the text),
-// so it paints and answers input in between instead of freezing once for their sum.
-function givePageATurn(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+function withLineStarts(text: string): EditorText {
+  return { text, lineStarts: lineStarts(text) };
 }
 
-export async function importedEditorText(
+export function* importedEditorText(
   fileName: string,
   text: string,
   mode: InsertMode,
   cls: ClassRecord | undefined,
-): Promise<string> {
-  if (!isCsvFileName(fileName)) return text;
-  await givePageATurn();
+  stepChars: number = STEP_CHARS,
+): Steps<EditorText> {
+  if (!isCsvFileName(fileName)) return withLineStarts(text);
   // Object mode needs the first row only: reading stops after it.
-  const table = parseCsvTable(text, cls, mode === "object" ? 1 : Infinity);
-  await givePageATurn();
-  return mode === "object" ? prettyFirstCsvRow(table) : prettyCsvRows(table);
+  if (mode === "object") return withLineStarts(prettyFirstCsvRow(yield* csvTableSteps(text, cls, 1, stepChars)));
+  const table = yield* csvTableSteps(text, cls, Infinity, stepChars);
+  if (text.length >= stepChars) yield;
+  return yield* csvRowsTextSteps(table, stepChars);
 }

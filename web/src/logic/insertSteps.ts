@@ -29,3 +29,11 @@ export async function inSteps<T>(steps: Steps<T>): Promise<T> {
   }
 }
 
+// The same job without turns, for a caller that needs its result at once.
+export function allAtOnce<T>(steps: Steps<T>): T {
+  for (;;) {
+    const step = steps.next();
+    if (step.done) return step.value;
+  }
+}
+

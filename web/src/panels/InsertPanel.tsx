@@ -16,6 +16,8 @@ export interface InsertPanelProps {
   className: string | undefined;
   payload: string;
   fileName: string;
+  // The file being read and converted, empty when none is.
+  reading: string;
   submitting: boolean;
   result: InsertResult | null;
   error: string;
@@ -34,6 +36,7 @@ export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
     className: view.currentClass === undefined ? undefined : className(view.currentClass),
     payload: view.insertPayload,
     fileName: view.importFileName,
+    reading: view.importReading,
     submitting: view.insertSubmitting,
     result: view.insertResult,
     error: view.insertError,
@@ -140,6 +143,11 @@ export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
             Reset template
           </button>
           {props.fileName !== "" && <span class="file-name">{props.fileName}</span>}
+          {props.reading !== "" && (
+            <span class="import-progress" role="status">
+              Reading {props.reading}…
+            </span>
+          )}
         </div>
         <p class="hint">{HINTS[mode]}</p>
         <PayloadEditor text={props.payload} onText={props.setPayload} labelledBy="insert-editor-title" />
