@@ -3,8 +3,11 @@ import fc from "fast-check";
 import type { ClassRecord } from "../types";
 import { csvRecords } from "./csvRecords";
 import { parseCsv, parseCsvTable } from "./csv";
-import { prettyCsvRows, writeCsvRowSteps } from "./csvJson";
+import { csvRowsTextSteps, writeCsvRowSteps } from "./csvJson";
 import { allAtOnce } from "./insertSteps";
+
+// Every row written in one step.
+const prettyCsvRows = (table: Parameters<typeof csvRowsTextSteps>[0]) => allAtOnce(csvRowsTextSteps(table, Infinity)).text;
 
 // The reading rules walked one character at a time, as plainly as they can be written. The reader
 // under test takes shortcuts (indexOf, slices) and must agree with this on every text.

@@ -2,9 +2,12 @@ import { describe, expect, it } from "vitest";
 import type { ClassRecord } from "../types";
 import { parseCsv, parseCsvTable } from "./csv";
 import { csvRecords } from "./csvRecords";
-import { prettyCsvRows, prettyFirstCsvRow, writeCsvRowSteps } from "./csvJson";
+import { csvRowsTextSteps, prettyFirstCsvRow, writeCsvRowSteps } from "./csvJson";
 import { importedEditorText as importSteps } from "./importText";
 import { allAtOnce } from "./insertSteps";
+
+// Every row written in one step.
+const prettyCsvRows = (table: Parameters<typeof csvRowsTextSteps>[0]) => allAtOnce(csvRowsTextSteps(table, Infinity)).text;
 import type { InsertMode } from "../types";
 
 const importedEditorText = (name: string, text: string, mode: InsertMode, cls: ClassRecord) => allAtOnce(importSteps(name, text, mode, cls)).text;

@@ -4,7 +4,7 @@ import type { JsonObject, JsonValue } from "../types";
 import type { CsvTable } from "./csv";
 import { editorTextSteps, type EditorText } from "./insertChunks";
 import { joinedLineStarts } from "./insertLines";
-import { allAtOnce, STEP_CHARS, type Steps } from "./insertSteps";
+import { STEP_CHARS, type Steps } from "./insertSteps";
 
 // A JavaScript object lists integer-like keys (a column "2024") before all others, so JSON.stringify
 // would move such a column to the front. Only then are the rows written member by member, which is
@@ -68,11 +68,6 @@ export function* writeCsvRowSteps(table: CsvTable, stepChars: number = STEP_CHAR
 // column name is integer-like.
 export function csvRowsTextSteps(table: CsvTable, stepChars: number = STEP_CHARS): Steps<EditorText> {
   return table.columns.some(isArrayIndex) ? writeCsvRowSteps(table, stepChars) : editorTextSteps(table.rows, false, stepChars);
-}
-
-// All rows at once.
-export function prettyCsvRows(table: CsvTable): string {
-  return allAtOnce(csvRowsTextSteps(table, Infinity)).text;
 }
 
 // The first row alone, or "{}" when there is none.

@@ -3,9 +3,12 @@ import fc from "fast-check";
 import type { ClassRecord, InsertMode } from "../types";
 import { importedEditorText } from "./importText";
 import { parseCsvTable } from "./csv";
-import { prettyCsvRows, prettyFirstCsvRow } from "./csvJson";
+import { csvRowsTextSteps, prettyFirstCsvRow } from "./csvJson";
 import { csvRecords, csvRecordSteps } from "./csvRecords";
 import { allAtOnce, type Steps } from "./insertSteps";
+
+// Every row written in one step.
+const prettyCsvRows = (table: Parameters<typeof csvRowsTextSteps>[0]) => allAtOnce(csvRowsTextSteps(table, Infinity)).text;
 import { lineStarts } from "./textLines";
 
 const CLASS: ClassRecord = {
