@@ -5,7 +5,7 @@ import type { ActionContext } from "../view";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
 import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
-import { className } from "../logic/schema";
+import { className, classNamed } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
 import { FilePieces, MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
 import { EXPORT_PAGE_SIZE, exportListUrl, exportObjectUrl, type ExportChoices } from "../logic/exportPages";
@@ -109,7 +109,7 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
   // The class the shown objects came from: the cards keep it when another class is chosen in the rail.
   function shownClass(current: ClassRecord): ClassRecord {
     const { classes, objectsClass } = ctx.get();
-    return classes.find((cls) => className(cls) === objectsClass) ?? current;
+    return classNamed(classes, objectsClass) ?? current;
   }
 
   async function runExport(): Promise<void> {

@@ -10,7 +10,9 @@
 //   the object lacks (or null) leaves its cell empty.
 import type { ClassRecord } from "../types";
 import { namedVectorsOf, propertiesOf } from "./schema";
+import { memberOf } from "./records";
 
+// A format is named by its file's extension.
 export type ExportFormat = "json" | "jsonl" | "csv";
 
 export const EXPORT_FORMATS: readonly { format: ExportFormat; label: string }[] = [
@@ -18,8 +20,6 @@ export const EXPORT_FORMATS: readonly { format: ExportFormat; label: string }[] 
   { format: "jsonl", label: "JSON Lines" },
   { format: "csv", label: "CSV" },
 ];
-
-const EXTENSIONS: Readonly<Record<ExportFormat, string>> = { json: "json", jsonl: "jsonl", csv: "csv" };
 
 export const MEDIA_TYPES: Readonly<Record<ExportFormat, string>> = {
   json: "application/json",
@@ -34,7 +34,7 @@ const two = (n: number) => String(n).padStart(2, "0");
 // becomes "_", so the proposed name is always one plain file name.
 export function exportFileName(className: string, format: ExportFormat, now: Date): string {
   const date = now.getFullYear() + "-" + two(now.getMonth() + 1) + "-" + two(now.getDate());
-  return className.replace(/[^\p{L}\p{N}_-]/gu, "_") + "-" + date + "." + EXTENSIONS[format];
+  return className.replace(/[^\p{L}\p{N}_-]/gu, "_") + "-" + date + "." + format;
 }
 
 // Where a CSV column takes its value from a record.
@@ -45,19 +45,13 @@ export interface CsvColumn {
 
 export type ExportRecord = Readonly<Record<string, unknown>>;
 
-function member(value: unknown, name: string): unknown {
-  return typeof value === "object" && value !== null && !Array.isArray(value)
-    ? (value as Record<string, unknown>)[name]
-    : undefined;
-}
-
 // id, the properties in schema order, then the vector columns when vectors are exported.
 export function csvColumnsOf(cls: ClassRecord | undefined, withVectors: boolean): CsvColumn[] {
   const columns: CsvColumn[] = [{ header: "id", read: (record) => record.id }];
   for (const property of propertiesOf(cls)) {
     const name = property.name;
     if (typeof name === "string" && name !== "") {
-      columns.push({ header: name, read: (record) => member(record.properties, name) });
+      columns.push({ header: name, read: (record) => memberOf(record.properties, name) });
     }
   }
   if (!withVectors) return columns;
@@ -65,7 +59,7 @@ export function csvColumnsOf(cls: ClassRecord | undefined, withVectors: boolean)
   if (named.length === 0) return [...columns, { header: "vector", read: (record) => record.vector }];
   return [
     ...columns,
-    ...named.map(({ name }) => ({ header: "vectors." + name, read: (record: ExportRecord) => member(record.vectors, name) })),
+    ...named.map(({ name }) => ({ header: "vectors." + name, read: (record: ExportRecord) => memberOf(record.vectors, name) })),
   ];
 }
 

@@ -5,7 +5,7 @@
 // REST Search and aggregate body member `where`); the GraphQL literal is written from that same JSON,
 // so that both roads always ask for the same objects. requestScope.ts carries the result to every road.
 import type { ClassRecord, JsonObject, JsonValue } from "../types";
-import { propertiesOf } from "./schema";
+import { firstDataType, propertiesOf } from "./schema";
 
 export type FilterOperator =
   | "Equal"
@@ -63,8 +63,8 @@ export function filterablePropertiesOf(cls: ClassRecord | undefined): Filterable
   const index = cls?.invertedIndexConfig;
   const nullIndexed = typeof index === "object" && index !== null && (index as { indexNullState?: unknown }).indexNullState === true;
   for (const property of propertiesOf(cls)) {
-    const first: unknown = Array.isArray(property?.dataType) ? property.dataType[0] : undefined;
-    if (typeof property?.name !== "string" || property.name === "" || typeof first !== "string") continue;
+    const first = firstDataType(property);
+    if (typeof property?.name !== "string" || property.name === "" || first === "") continue;
     if (property.indexFilterable === false) continue;
     const list = first.endsWith("[]");
     const type = TYPES[list ? first.slice(0, -2) : first];

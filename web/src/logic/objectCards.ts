@@ -6,10 +6,7 @@
 // `_additional` and no class (its class is the searched one, kept beside the list).
 import type { JsonObject, JsonValue, ObjectRecord } from "../types";
 import { prettyJson } from "./prettyJson";
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
+import { isRecord } from "./records";
 
 // A property can never be named `id` or `_additional`, so a record without a top-level id that
 // carries `_additional` is a GraphQL result.

@@ -1,7 +1,7 @@
 // The objects table: its columns and the one-line text of each cell.
 import type { ClassRecord } from "../types";
 import { compactJson } from "./prettyJson";
-import { className } from "./schema";
+import { classNamed } from "./schema";
 import { searchableProperties } from "./searchQuery";
 
 // Longer values are cut here (in characters, not UTF-16 units) and end in "…".
@@ -10,7 +10,7 @@ export const CELL_LIMIT = 80;
 // The columns after the id: the properties a search would select, of the class the list came from
 // (not the rail's current one, which may have changed since).
 export function tableColumns(classes: readonly ClassRecord[], listClassName: string): string[] {
-  return searchableProperties(classes.find((cls) => className(cls) === listClassName));
+  return searchableProperties(classNamed(classes, listClassName));
 }
 
 function fullText(value: unknown): string {

@@ -3,6 +3,7 @@
 import type { JsonObject, ObjectRecord } from "../types";
 import type { SearchPlan, VectorOrKeywordMode } from "./searchQuery";
 import { restSearchScope } from "./requestScope";
+import { isRecord } from "./records";
 
 const ROUTES: Readonly<Record<VectorOrKeywordMode, string>> = {
   semantic: "near-text",
@@ -30,10 +31,6 @@ export function buildRestSearchBody(plan: SearchPlan): JsonObject {
     case "keyword":
       return { query: plan.text, ...returned, returnMetadata: ["score"] };
   }
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 // The `results` of the answer. Each carries its id but no class; the searched class is written into

@@ -1,5 +1,6 @@
 // Reading the schema document: class lists, filters, counts and the vectorizer rule.
 import type { ClassRecord, PropertyRecord, SchemaDocument } from "../types";
+import { isRecord } from "./records";
 
 const EMPTY: readonly ClassRecord[] = Object.freeze([]);
 
@@ -11,7 +12,7 @@ export function classesOf(schema: SchemaDocument | null): readonly ClassRecord[]
   if (!Array.isArray(list)) return EMPTY;
   // A malformed entry (null, a number) would break every panel that reads it; it is not a class.
   const entries: unknown[] = list;
-  return entries.filter(isRecord).sort(byClassName);
+  return entries.filter(isClassRecord).sort(byClassName);
 }
 
 function byClassName(a: ClassRecord, b: ClassRecord): number {
@@ -22,12 +23,8 @@ function compareText(a: string, b: string): number {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-function isRecord(value: unknown): value is ClassRecord {
-  return isObject(value);
+function isClassRecord(value: unknown): value is ClassRecord {
+  return isRecord(value);
 }
 
 export function className(cls: ClassRecord): string {
@@ -47,6 +44,11 @@ export function visibleClassesOf(
     const name = className(cls).toLowerCase();
     return (target === "" || name === target) && (search === "" || name.includes(search));
   });
+}
+
+// The class of exactly this name, if the schema has it.
+export function classNamed(classes: readonly ClassRecord[], name: string): ClassRecord | undefined {
+  return classes.find((cls) => className(cls) === name);
 }
 
 // The class named exactly as selected, else the first class, else none.
@@ -69,10 +71,10 @@ export interface NamedVector {
 // `vectorizer` object ({"text2vec-openai": {...}}).
 export function namedVectorsOf(cls: ClassRecord | undefined): NamedVector[] {
   const config = cls?.vectorConfig;
-  if (!isObject(config)) return [];
+  if (!isRecord(config)) return [];
   return Object.entries(config).map(([name, entry]) => {
-    const settings = isObject(entry) ? entry : {};
-    const modules = isObject(settings.vectorizer) ? Object.keys(settings.vectorizer) : [];
+    const settings = isRecord(entry) ? entry : {};
+    const modules = isRecord(settings.vectorizer) ? Object.keys(settings.vectorizer) : [];
     const indexType = settings.vectorIndexType;
     return {
       name,
@@ -104,7 +106,7 @@ export function searchTargetsOf(cls: ClassRecord | undefined): string[] {
 
 export function isMultiTenant(cls: ClassRecord | undefined): boolean {
   const config = cls?.multiTenancyConfig;
-  return isObject(config) && config.enabled === true;
+  return isRecord(config) && config.enabled === true;
 }
 
 export function propertiesOf(cls: ClassRecord | undefined): readonly PropertyRecord[] {
@@ -120,6 +122,20 @@ export function totalPropertyCount(classes: readonly ClassRecord[]): number {
   let total = 0;
   for (const cls of classes) total += propertyCount(cls);
   return total;
+}
+
+// The first entry of dataType as it stands; "" when it is absent or not text.
+export function firstDataType(property: PropertyRecord | undefined): string {
+  const first: unknown = Array.isArray(property?.dataType) ? property.dataType[0] : undefined;
+  return typeof first === "string" ? first : "";
+}
+
+// A reference's type names the class it points to, so it begins with a capital letter; every value
+// type ("text", "int[]", "object", "geoCoordinates") begins in lower case.
+export function isReferenceType(type: string): boolean {
+  if (type === "") return false;
+  const initial = String.fromCodePoint(type.codePointAt(0)!);
+  return initial !== initial.toLowerCase();
 }
 
 // The first entry of dataType, or "text" when the list is absent or empty.

@@ -3,16 +3,13 @@
 // Always judged on the message; a status alone also has other causes (an empty query is a 422 too).
 import type { SchemaDocument } from "../types";
 import { ensureOk } from "./failure";
+import { isRecord } from "./records";
 
 export const NO_SEARCH_API_MESSAGE =
   "This server offers no search API the workbench can use: GraphQL is switched off and the REST Search API is not available.";
 
 export const GRAPHQL_OFF_NOTE =
   "This server has GraphQL switched off. The Objects tab searches through the REST Search API.";
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 // The messages of an error body: {"error":[{"message":...}]} from Weaviate's handlers, or
 // {"code":...,"message":...} from the API framework in front of them. Anything else has none.

@@ -1,10 +1,11 @@
 // Object search over GraphQL: what a search asks for (SearchPlan), the Get query text built from it,
 // and the objects read back from the answer. Kept apart from the request itself so that another way
 // of searching can take the same plan.
-import type { ClassRecord, JsonValue, ObjectRecord, SearchMode } from "../types";
-import { propertiesOf } from "./schema";
+import type { ClassRecord, JsonValue, ObjectRecord, PropertyRecord, SearchMode } from "../types";
+import { firstDataType, isReferenceType, propertiesOf } from "./schema";
 import { graphqlClassName, isGraphqlName } from "./graphqlName";
 import { graphqlScopeArguments, graphqlTargetArgument, type SearchTarget } from "./requestScope";
+import { memberOf } from "./records";
 
 export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
 
@@ -24,12 +25,9 @@ export const CERTAINTIES: readonly number[] = [0.5, 0.6, 0.65, 0.7, 0.75, 0.8, 0
 // A property can be selected when it holds a value of its own: not a reference (whose type names a
 // class, so begins with a capital letter) and not a nested object. An empty or absent dataType
 // tells nothing, so such a property is left out too.
-function isSelectableType(dataType: unknown): boolean {
-  const first: unknown = Array.isArray(dataType) ? dataType[0] : undefined;
-  if (typeof first !== "string" || first === "") return false;
-  if (first === "object" || first === "object[]") return false;
-  const initial = String.fromCodePoint(first.codePointAt(0)!);
-  return initial === initial.toLowerCase();
+function isSelectableType(property: PropertyRecord): boolean {
+  const first = firstDataType(property);
+  return first !== "" && first !== "object" && first !== "object[]" && !isReferenceType(first);
 }
 
 // The names of the first eight selectable properties, in schema order.
@@ -38,7 +36,7 @@ export function searchableProperties(cls: ClassRecord | undefined): string[] {
   for (const property of propertiesOf(cls)) {
     if (names.length === SEARCH_PROPERTY_LIMIT) break;
     if (!isGraphqlName(property?.name)) continue;
-    if (isSelectableType(property.dataType)) names.push(property.name);
+    if (isSelectableType(property)) names.push(property.name);
   }
   return names;
 }
@@ -77,30 +75,19 @@ export function buildSearchArgument(
   }
 }
 
-// A Get of `className` with these arguments, selecting the properties and then `additional`.
-function getQuery(className: string, args: string, properties: readonly string[], additional: string): string {
+export function buildSearchQuery(plan: SearchPlan): string {
+  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
+  const args = argument + ", limit: " + plan.limit + graphqlScopeArguments(plan);
   return [
     "{",
     "  Get {",
-    "    " + graphqlClassName(className) + "(" + args + ") {",
-    ...properties.map((name) => "      " + name),
-    "      _additional { " + additional + " }",
+    "    " + graphqlClassName(plan.className) + "(" + args + ") {",
+    ...plan.properties.map((name) => "      " + name),
+    "      _additional { id distance }",
     "    }",
     "  }",
     "}",
   ].join("\n");
-}
-
-export function buildSearchQuery(plan: SearchPlan): string {
-  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
-  const args = argument + ", limit: " + plan.limit + graphqlScopeArguments(plan);
-  return getQuery(plan.className, args, plan.properties, "id distance");
-}
-
-function memberOf(value: unknown, name: string): unknown {
-  return typeof value === "object" && value !== null && !Array.isArray(value)
-    ? (value as Record<string, unknown>)[name]
-    : undefined;
 }
 
 // The `errors` member of a GraphQL answer, when it carries one.

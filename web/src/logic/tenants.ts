@@ -1,6 +1,7 @@
 // The tenants of a multi-tenant class as the workbench shows them: read from the tenant listing, sorted
 // by name, each with its state in today's words, and the one chosen when the class becomes current.
 import type { TenantRecord } from "../types";
+import { isRecord } from "./records";
 
 // Weaviate lists the legacy names (HOT, COLD, FROZEN, ...) although it accepts today's on input; the
 // user sees today's.
@@ -26,10 +27,6 @@ export function tenantStateWord(status: unknown): string {
 
 export function tenantsUrl(baseUrl: string, className: string): string {
   return baseUrl + "/v1/schema/" + encodeURIComponent(className) + "/tenants";
-}
-
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
 function byName(a: TenantRecord, b: TenantRecord): number {

@@ -5,20 +5,11 @@
 // and file as for an unfiltered page.
 import type { ClassRecord, ObjectRecord, PropertyRecord } from "../types";
 import { graphqlScopeArguments, type RequestScope } from "./requestScope";
-import { className, namedVectorsOf, propertiesOf } from "./schema";
+import { className, firstDataType, isReferenceType, namedVectorsOf, propertiesOf } from "./schema";
 import { graphqlClassName, isGraphqlName } from "./graphqlName";
+import { isRecord } from "./records";
 
 const PHONE_FIELDS = "input internationalFormatted countryCode national nationalFormatted valid defaultCountry";
-
-function firstType(property: PropertyRecord): string {
-  const first: unknown = Array.isArray(property.dataType) ? property.dataType[0] : undefined;
-  return typeof first === "string" ? first : "";
-}
-
-function isReference(type: string): boolean {
-  const initial = type === "" ? "" : String.fromCodePoint(type.codePointAt(0)!);
-  return initial !== "" && initial !== initial.toLowerCase();
-}
 
 function nestedOf(property: PropertyRecord): readonly PropertyRecord[] {
   const nested = property.nestedProperties;
@@ -30,15 +21,15 @@ function nestedOf(property: PropertyRecord): readonly PropertyRecord[] {
 function propertySelection(property: PropertyRecord): string | null {
   const name = property.name;
   if (!isGraphqlName(name)) return null;
-  const type = firstType(property);
+  const type = firstDataType(property);
   if (type === "object" || type === "object[]") {
     const inner = nestedSelection(nestedOf(property));
     return inner === "" ? null : name + " { " + inner + " }";
   }
   if (type === "geoCoordinates") return name + " { latitude longitude }";
   if (type === "phoneNumber") return name + " { " + PHONE_FIELDS + " }";
-  if (isReference(type)) {
-    const targets = (property.dataType ?? []).filter((target) => isGraphqlName(target) && isReference(target));
+  if (isReferenceType(type)) {
+    const targets = (property.dataType ?? []).filter((target) => isGraphqlName(target) && isReferenceType(target));
     if (targets.length === 0) return null;
     return name + " { " + targets.map((target) => "... on " + target + " { __typename _additional { id } }").join(" ") + " }";
   }
@@ -74,10 +65,6 @@ export function wholeObjectsQuery(scope: RequestScope, limit: number, offset: nu
   return "{ Get { " + graphqlClassName(scope.className) + "(" + args + ") { " + selection + " } } }";
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
 // A REST record has its own id; a GraphQL hit keeps it under _additional.
 export function isRestRecord(object: unknown): boolean {
   return isRecord(object) && typeof object.id === "string" && !isRecord(object._additional);
@@ -102,8 +89,8 @@ function beaconOf(target: unknown, fallbackClass: string): unknown {
 }
 
 function propertyValue(property: PropertyRecord, value: unknown): unknown {
-  const type = firstType(property);
-  if (isReference(type) && Array.isArray(value)) return value.map((target) => beaconOf(target, type));
+  const type = firstDataType(property);
+  if (isReferenceType(type) && Array.isArray(value)) return value.map((target) => beaconOf(target, type));
   return withoutNulls(value);
 }
 
