@@ -13,8 +13,11 @@ namespace {
 
 AddressClass classify_ipv4(const std::array<std::uint8_t, 4>& a) {
   if (a[0] == 127) return AddressClass::Loopback;
+  // Carrier-grade NAT (100.64/10) and the benchmarking range (198.18/15) are no public
+  // internet either: both may hold a provider's or a lab's own machines.
   bool is_private = a[0] == 0 || a[0] == 10 || (a[0] == 172 && (a[1] & 0xF0) == 16) ||
-                    (a[0] == 192 && a[1] == 168) || (a[0] == 169 && a[1] == 254);
+                    (a[0] == 192 && a[1] == 168) || (a[0] == 169 && a[1] == 254) ||
+                    (a[0] == 100 && (a[1] & 0xC0) == 64) || (a[0] == 198 && (a[1] & 0xFE) == 18);
   return is_private ? AddressClass::Private : AddressClass::Public;
 }
 
@@ -76,7 +79,7 @@ bool address_allowed(bool same_origin, AddressClass previous, AddressClass next)
 bool is_credential_header(std::string_view name) {
   std::string lower = lower_ascii(name);
   return lower == "authorization" || lower == "cookie" || lower == "api-key" ||
-         ends_with(lower, "-api-key");
+         ends_with(lower, "-key") || ends_with(lower, "-token") || ends_with(lower, "-secret");
 }
 
 std::optional<Hop> next_hop(const Hop& current, int status, const RequestUrl& from,

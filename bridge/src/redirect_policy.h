@@ -18,7 +18,7 @@ enum class AddressClass { Loopback, Private, Public };
 
 // An IP address as text (IPv4, IPv6 with or without brackets, IPv4-mapped IPv6).
 // Loopback: 127.0.0.0/8, ::1. Private: 10/8, 172.16/12, 192.168/16, 169.254/16, fc00::/7,
-// fe80::/10, 0.0.0.0/8 and :: (which reach this machine). Text that is no address is Public.
+// fe80::/10, 100.64/10, 198.18/15, 0.0.0.0/8 and :: (which reach this machine). Text that is no address is Public.
 AddressClass classify_address(std::string_view address);
 
 // For a URL's host when the connected address cannot be seen: IP literals by their address,
@@ -33,8 +33,8 @@ bool same_origin(const RequestUrl& a, const RequestUrl& b);
 // address (DNS rebinding), never reach loopback or a private network.
 bool address_allowed(bool same_origin, AddressClass previous, AddressClass next);
 
-// True for the headers that carry credentials: authorization, cookie, api-key and every
-// *-api-key.
+// True for the headers that carry credentials: authorization, cookie, api-key and every name
+// ending in -key, -token or -secret.
 bool is_credential_header(std::string_view name);
 
 // What one request of a call sends.

@@ -41,6 +41,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, Address,
                                            AddressCase{"fe80::1", AddressClass::Private},
                                            AddressCase{"::ffff:10.1.2.3", AddressClass::Private},
                                            AddressCase{"::ffff:192.168.0.7", AddressClass::Private},
+                                           AddressCase{"100.64.0.1", AddressClass::Private},
+                                           AddressCase{"100.127.255.254", AddressClass::Private},
+                                           AddressCase{"198.18.0.1", AddressClass::Private},
+                                           AddressCase{"198.19.255.254", AddressClass::Private},
+                                           AddressCase{"::ffff:100.100.1.1", AddressClass::Private},
+                                           AddressCase{"100.63.255.255", AddressClass::Public},
+                                           AddressCase{"100.128.0.1", AddressClass::Public},
+                                           AddressCase{"198.17.255.255", AddressClass::Public},
+                                           AddressCase{"198.20.0.1", AddressClass::Public},
                                            AddressCase{"172.15.255.255", AddressClass::Public},
                                            AddressCase{"172.32.0.1", AddressClass::Public},
                                            AddressCase{"192.169.0.1", AddressClass::Public},
@@ -102,14 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         AddressHop{true, kPrivate, kLoopback, true}, AddressHop{true, kLoopback, kLoopback, true},
         AddressHop{true, kLoopback, kPrivate, true}));
 
-TEST(CredentialHeader, AuthorizationCookieAndApiKeys) {
+TEST(CredentialHeader, AuthorizationCookieKeysTokensAndSecrets) {
   for (const char* name :
        {"authorization", "Authorization", "x-weaviate-api-key", "X-Weaviate-Api-Key", "cookie",
-        "COOKIE", "x-other-api-key", "X-OpenAI-Api-Key", "api-key"}) {
+        "COOKIE", "x-other-api-key", "X-OpenAI-Api-Key", "api-key", "x-auth-token",
+        "X-Session-Token", "x-client-secret", "x-signing-key", "X-Aws-Secret-Access-Key"}) {
     EXPECT_TRUE(is_credential_header(name)) << name;
   }
   for (const char* name : {"content-type", "accept", "x-api-keys", "x-api-key-id", "set-cookie",
-                           "x-weaviate-cluster-url", "apikey"}) {
+                           "x-weaviate-cluster-url", "apikey", "x-token-type", "x-tokens",
+                           "x-secretary", "x-keyboard", "monkey"}) {
     EXPECT_FALSE(is_credential_header(name)) << name;
   }
 }
