@@ -261,7 +261,7 @@ describe("copy as curl", () => {
     await page.fill(rest.path, "/v1/objects");
     await page.fill(rest.body, `{"class": "Note", "properties": {"title": "it's $HOME and \`id\`"}}`);
     expect(await copied(page)).toBe(
-      `curl -X POST 'https://${CLUSTER_HOST}/v1/objects' -H 'Content-Type: application/json'` +
+      `curl --globoff -X POST 'https://${CLUSTER_HOST}/v1/objects' -H 'Content-Type: application/json'` +
         ` -H 'Authorization: Bearer '"$WEAVIATE_API_KEY" -H 'X-Weaviate-Api-Key: '"$WEAVIATE_API_KEY"` +
         ` --data-raw '{"class":"Note","properties":{"title":"it'\\''s $HOME and \`id\`"}}'`,
     );
@@ -273,7 +273,7 @@ describe("copy as curl", () => {
     const command = await copied(page);
     expect(command).not.toContain(KEY);
     expect(command).toBe(
-      `curl -X POST 'https://${CLUSTER_HOST}/v1/graphql' -H 'Content-Type: application/json'` +
+      `curl --globoff -X POST 'https://${CLUSTER_HOST}/v1/graphql' -H 'Content-Type: application/json'` +
         ` -H 'Authorization: Bearer '"$WEAVIATE_API_KEY" -H 'X-Weaviate-Api-Key: '"$WEAVIATE_API_KEY"` +
         ` --data-raw '{"query":"{ Get { Note { title } } }"}'`,
     );

@@ -1,6 +1,8 @@
 /// <reference types="node" />
 // The quoting is checked against a real POSIX shell (/bin/sh), which reads the words back.
-import { execFileSync } from "node:child_process";
+import { execFile, execFileSync } from "node:child_process";
+import { createServer } from "node:http";
+import type { AddressInfo } from "node:net";
 import { describe, expect, it } from "vitest";
 import { curlAuthHeaders, curlCommand, shellQuote } from "./curl";
 
@@ -40,12 +42,12 @@ describe("curlCommand", () => {
   const body = JSON.stringify({ query: "{ Get { A(where: \"it's $x `y`\") } }\n" });
 
   it.each([
-    [{ method: "GET", url: "http://h/v1/meta", headers: {} }, "curl 'http://h/v1/meta'"],
-    [{ method: "HEAD", url: "http://h/v1/x", headers: {} }, "curl --head 'http://h/v1/x'"],
-    [{ method: "DELETE", url: "http://h/v1/objects?class=A&x=1", headers: {} }, "curl -X DELETE 'http://h/v1/objects?class=A&x=1'"],
+    [{ method: "GET", url: "http://h/v1/meta", headers: {} }, "curl --globoff 'http://h/v1/meta'"],
+    [{ method: "HEAD", url: "http://h/v1/x", headers: {} }, "curl --globoff --head 'http://h/v1/x'"],
+    [{ method: "DELETE", url: "http://h/v1/objects?class=A&x=1", headers: {} }, "curl --globoff -X DELETE 'http://h/v1/objects?class=A&x=1'"],
     [
       { method: "POST", url: "http://h/v1/graphql", headers: { "Content-Type": "application/json" }, body: '{"a":"it\'s"}' },
-      "curl -X POST 'http://h/v1/graphql' -H 'Content-Type: application/json' --data-raw '{\"a\":\"it'\\''s\"}'",
+      "curl --globoff -X POST 'http://h/v1/graphql' -H 'Content-Type: application/json' --data-raw '{\"a\":\"it'\\''s\"}'",
     ],
   ])("%j is %s", (request, command) => {
     expect(curlCommand(request)).toBe(command);
@@ -53,7 +55,27 @@ describe("curlCommand", () => {
 
   it("passes the body through the shell byte for byte: quotes, newlines, $ and backticks", () => {
     const command = curlCommand({ method: "POST", url: "http://h/v1/graphql", headers: {}, body });
-    expect(shellWords(command)).toStrictEqual(["-X", "POST", "http://h/v1/graphql", "--data-raw", body]);
+    expect(shellWords(command)).toStrictEqual(["--globoff", "-X", "POST", "http://h/v1/graphql", "--data-raw", body]);
+  });
+
+  it("makes real curl send one request for a class whose name holds brackets and braces", async () => {
+    const targets: string[] = [];
+    const server = createServer((request, response) => {
+      targets.push(request.url ?? "");
+      response.end("{}");
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+    try {
+      const { port } = server.address() as AddressInfo;
+      const url = `http://127.0.0.1:${port}/v1/objects?class=Article[1-5]{a,b}`;
+      const command = curlCommand({ method: "GET", url, headers: {} });
+      await new Promise<void>((resolve, reject) =>
+        execFile("/bin/sh", ["-c", command + " --silent --max-time 10"], (error) => (error ? reject(error) : resolve())),
+      );
+      expect(targets).toStrictEqual(["/v1/objects?class=Article[1-5]{a,b}"]);
+    } finally {
+      server.close();
+    }
   });
 
   it("writes the key as $WEAVIATE_API_KEY, which the shell expands, and never the key", () => {
@@ -62,6 +84,7 @@ describe("curlCommand", () => {
     expect(command).not.toContain("secret-key");
     expect(command).toContain("$WEAVIATE_API_KEY");
     expect(shellWords(command, { WEAVIATE_API_KEY: "from-env" })).toStrictEqual([
+      "--globoff",
       "https://c.weaviate.cloud/v1/meta",
       "-H",
       "Authorization: Bearer from-env",

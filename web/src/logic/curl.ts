@@ -33,7 +33,8 @@ export interface CurlRequest {
 }
 
 export function curlCommand(request: CurlRequest): string {
-  const words = ["curl"];
+  // --globoff: brackets and braces in a URL (a class named Article[1-5]) are text, not curl's ranges.
+  const words = ["curl", "--globoff"];
   if (request.method === "HEAD") words.push("--head");
   else if (request.method !== "GET") words.push("-X", request.method);
   words.push(shellQuote(request.url));
