@@ -3,13 +3,22 @@
 import type { HeaderRecord } from "../types";
 import { loadHostInvoke, type HostInvoke } from "./hostInvoke";
 
-const HTTPS = /^https:\/\//i;
-// Only the start of the text counts: 127.0.0.10 or localhost.example still count as loopback.
-const LOOPBACK = /^https?:\/\/(localhost|127\.0\.0\.1|\[::1\])/i;
 const STATUSES_WITHOUT_BODY = new Set([204, 205, 304]);
 
+// Decided on the parsed host, never on the text: localhost.example.weaviate.cloud or 127.0.0.1.nip.io
+// are other machines. The parser has already lower-cased the name and written IPv4 in dotted form.
+function isLoopbackHost(hostname: string): boolean {
+  return hostname === "localhost" || hostname === "[::1]" || /^127\.\d+\.\d+\.\d+$/.test(hostname);
+}
+
 export function needsNativeBridge(url: string): boolean {
-  return HTTPS.test(url) && !LOOPBACK.test(url);
+  let parsed: URL;
+  try {
+    parsed = new URL(url);
+  } catch {
+    return false;
+  }
+  return parsed.protocol === "https:" && !isLoopbackHost(parsed.hostname);
 }
 
 export function toHeaderRecord(headers: HeadersInit | null | undefined): HeaderRecord {
