@@ -51,8 +51,10 @@ test-sanitize:
 bench: build
 	bench/run-all.sh
 
-# Stand-in Weaviate for trying the workbench: make weaviate-double [PORT=N] [SEED=FILE] [API_KEY=KEY] [PROFILE=1.39|1.28]
+# Stand-in Weaviate for trying the workbench: make weaviate-double [PORT=N] [SEED=FILE] [API_KEY=KEY]
+#   [PROFILE=1.40|1.39|1.28] [REST_SEARCH=on|off|...] [GRPC_WEB=on|off] [ARGS="--any-other=flag ..."]
 weaviate-double: deps
 	node_modules/.bin/tsx tests/weaviate-double/src/main.ts \
 	  $(if $(PORT),--port=$(PORT)) $(if $(SEED),--seed=$(SEED)) $(if $(API_KEY),--api-key=$(API_KEY)) \
-	  $(if $(PROFILE),--profile=$(PROFILE))
+	  $(if $(PROFILE),--profile=$(PROFILE)) $(if $(REST_SEARCH),--rest-search=$(REST_SEARCH)) \
+	  $(if $(GRPC_WEB),--grpc-web=$(GRPC_WEB)) $(ARGS)

@@ -6,9 +6,10 @@ import { ClassOrder } from "./profile/order.js";
 import { PROFILE_NAMES, ProfileName, REST_SEARCH_MODES, RestSearchMode } from "./profile/profile.js";
 
 const USAGE =
-  "usage: weaviate-double [--port=N] [--seed=FILE] [--api-key=KEY] [--graphql=on|off] [--profile=1.39|1.28]\n" +
-  "         [--rest-search=on|near-text-only|off|absent] [--class-order=shuffled|stable] [--order-seed=N] [--users=FILE]\n" +
-  "         [--generate=classes:N,objects:M[,properties:P]]";
+  "usage: weaviate-double [--port=N] [--seed=FILE] [--api-key=KEY] [--graphql=on|off] [--profile=1.40|1.39|1.28]\n" +
+  "         [--rest-search=on|near-text-only|off|absent] [--grpc-web=on|off] [--autoschema=on|off]\n" +
+  "         [--query-defaults-limit=N] [--query-maximum-results=N] [--class-order=shuffled|stable] [--order-seed=N]\n" +
+  "         [--users=FILE] [--generate=classes:N,objects:M[,properties:P]]";
 
 export interface CliOptions {
   port: number;
@@ -21,11 +22,25 @@ export interface CliOptions {
   orderSeed?: number;
   users?: string;
   generate?: GeneratePlan;
+  grpcWeb?: boolean;
+  autoSchema?: boolean;
+  queryDefaultsLimit?: number;
+  queryMaximumResults?: number;
 }
 
 function oneOf<T extends string>(flag: string, value: string, allowed: readonly T[]): T {
   if (!(allowed as readonly string[]).includes(value)) throw new Error(`--${flag} takes ${allowed.join(", ")}, not ${JSON.stringify(value)}`);
   return value as T;
+}
+
+function onOff(flag: string, value: string): boolean {
+  if (value !== "on" && value !== "off") throw new Error(`--${flag} takes on or off, not ${JSON.stringify(value)}`);
+  return value === "on";
+}
+
+function count(flag: string, value: string): number {
+  if (!/^\d{1,9}$/.test(value) || Number(value) < 1) throw new Error(`--${flag} needs a whole number above 0, not ${JSON.stringify(value)}`);
+  return Number(value);
 }
 
 /** Parses the arguments; throws an Error with the message to print. "--help" returns null. */
@@ -48,8 +63,19 @@ export function parseArgs(argv: string[]): CliOptions | null {
         if (value) out.apiKey = value;
         break;
       case "graphql":
-        if (value !== "on" && value !== "off") throw new Error(`--graphql takes on or off, not ${JSON.stringify(value)}`);
-        out.graphql = value === "on";
+        out.graphql = onOff(name, value);
+        break;
+      case "grpc-web":
+        out.grpcWeb = onOff(name, value);
+        break;
+      case "autoschema":
+        out.autoSchema = onOff(name, value);
+        break;
+      case "query-defaults-limit":
+        out.queryDefaultsLimit = count(name, value);
+        break;
+      case "query-maximum-results":
+        out.queryMaximumResults = count(name, value);
         break;
       case "profile":
         out.profile = oneOf(name, value, PROFILE_NAMES);

@@ -15,7 +15,10 @@ export interface DoubleContext {
   graphqlEnabled: boolean;
   restSearch: RestSearchMode;
   classOrder: ClassOrderer;
+  /** AUTOSCHEMA_ENABLED: writes to an unknown class or property create it. */
   autoSchema: boolean;
+  /** The gRPC API's JSON road (`/v1/grpc-web/weaviate.v1.Weaviate/<Method>`); false where the profile has no such path. */
+  grpcWeb: boolean;
   /** QUERY_DEFAULTS_LIMIT: the REST listing's default page size. */
   defaultLimit: number;
   /** QUERY_MAXIMUM_RESULTS: offset + limit may not exceed this. */

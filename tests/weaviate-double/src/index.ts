@@ -52,6 +52,14 @@ export interface WeaviateDoubleOptions {
   generate?: GeneratePlan;
   /** RBAC users: a users file path or its document; default: the seed's "users" member, else no RBAC. */
   users?: string | UsersDocument;
+  /** The gRPC API's JSON road; default: on where the profile has it (1.39, 1.40), never on 1.28. */
+  grpcWeb?: boolean;
+  /** Writes to an unknown class or property create it (Weaviate's AUTOSCHEMA_ENABLED); default on. */
+  autoSchema?: boolean;
+  /** QUERY_DEFAULTS_LIMIT: the page size of a listing or search that names none; default 10. */
+  queryDefaultsLimit?: number;
+  /** QUERY_MAXIMUM_RESULTS: offset + limit may not exceed this; default 10000. */
+  queryMaximumResults?: number;
 }
 
 export interface WeaviateDouble {
@@ -115,9 +123,10 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
     graphqlEnabled: graphqlAtStart,
     restSearch: restSearchAtStart,
     classOrder: new ClassOrderer(options.classOrder ?? (profile.shuffledClasses ? "shuffled" : "stable"), options.orderSeed ?? 1),
-    autoSchema: true,
-    defaultLimit: 10,
-    maxResults: 10000,
+    autoSchema: options.autoSchema ?? true,
+    grpcWeb: profile.grpcWeb === undefined ? false : (options.grpcWeb ?? profile.grpcWeb),
+    defaultLimit: options.queryDefaultsLimit ?? 10,
+    maxResults: options.queryMaximumResults ?? 10000,
     graphqlDefaultLimit: 100,
   };
   const faults = new FaultQueue();

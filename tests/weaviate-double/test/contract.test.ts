@@ -139,7 +139,11 @@ describe("command line", () => {
     [["--bogus=1"], /unknown option --bogus/],
     [["stray"], /unknown argument "stray"/],
     [["--graphql=maybe"], /--graphql takes on or off/],
-    [["--profile=1.30"], /--profile takes 1.39, 1.28, not "1.30"/],
+    [["--profile=1.30"], /--profile takes 1.40, 1.39, 1.28, not "1.30"/],
+    [["--grpc-web=yes"], /--grpc-web takes on or off/],
+    [["--autoschema=1"], /--autoschema takes on or off/],
+    [["--query-defaults-limit=0"], /--query-defaults-limit needs a whole number above 0/],
+    [["--query-maximum-results=ten"], /--query-maximum-results needs a whole number above 0/],
     [["--rest-search=maybe"], /--rest-search takes on, near-text-only, off, absent/],
     [["--class-order=random"], /--class-order takes shuffled, stable/],
     [["--order-seed=-3"], /--order-seed needs a whole number/],
@@ -165,6 +169,9 @@ describe("command line", () => {
       generate: { classes: 10, objects: 500, properties: undefined },
       users: "u.json",
     });
+    expect(
+      parseArgs(["--profile=1.40", "--grpc-web=off", "--autoschema=off", "--query-defaults-limit=25", "--query-maximum-results=10000"]),
+    ).toEqual({ port: 8083, graphql: true, profile: "1.40", grpcWeb: false, autoSchema: false, queryDefaultsLimit: 25, queryMaximumResults: 10000 });
     expect(parseArgs(["--help"])).toBeNull();
   });
 });

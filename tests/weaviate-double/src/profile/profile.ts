@@ -1,8 +1,8 @@
 // The server generations the double can imitate. Each profile names the facts that differ between them;
 // handlers ask the profile instead of testing version strings.
 
-export type ProfileName = "1.39" | "1.28";
-export const PROFILE_NAMES: readonly ProfileName[] = ["1.39", "1.28"];
+export type ProfileName = "1.40" | "1.39" | "1.28";
+export const PROFILE_NAMES: readonly ProfileName[] = ["1.40", "1.39", "1.28"];
 
 export type RestSearchMode = "on" | "near-text-only" | "off" | "absent";
 export const REST_SEARCH_MODES: readonly RestSearchMode[] = ["on", "near-text-only", "off", "absent"];
@@ -21,9 +21,24 @@ export interface Profile {
   currentDefaults: boolean;
   /** Seed files added to seed/default.json when no seed is given. */
   seedExtras: string[];
+  /** The gRPC API's JSON road when no setting is given; undefined: this generation has no such path. */
+  grpcWeb?: boolean;
+  /** Shards report `per_node_status` (the replication state of each node). */
+  perNodeStatus: boolean;
 }
 
 export const PROFILES: Record<ProfileName, Profile> = {
+  "1.40": {
+    name: "1.40",
+    version: "1.40.0",
+    restSearch: "off",
+    shuffledClasses: true,
+    autoSchemaNamedVector: true,
+    currentDefaults: true,
+    seedExtras: ["today.json"],
+    grpcWeb: true,
+    perNodeStatus: true,
+  },
   "1.39": {
     name: "1.39",
     version: "1.39.9",
@@ -32,6 +47,8 @@ export const PROFILES: Record<ProfileName, Profile> = {
     autoSchemaNamedVector: true,
     currentDefaults: true,
     seedExtras: ["today.json"],
+    grpcWeb: true,
+    perNodeStatus: false,
   },
   "1.28": {
     name: "1.28",
@@ -41,6 +58,7 @@ export const PROFILES: Record<ProfileName, Profile> = {
     autoSchemaNamedVector: false,
     currentDefaults: false,
     seedExtras: [],
+    perNodeStatus: false,
   },
 };
 
