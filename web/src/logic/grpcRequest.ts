@@ -7,6 +7,7 @@ import type { WhereFilter } from "./filters";
 import { float32Base64 } from "./grpcCodec";
 import { firstDataType, isReferenceType, propertiesOf } from "./schema";
 import { isRecord } from "./records";
+import { grpcSortBy, type SortOrder } from "./sortOrder";
 
 export type GrpcSearch =
   | { kind: "bm25"; text: string }
@@ -15,18 +16,13 @@ export type GrpcSearch =
   | { kind: "nearVector"; vector: readonly number[] }
   | { kind: "nearObject"; id: string };
 
-export interface GrpcSort {
-  property: string;
-  ascending: boolean;
-}
-
 export interface GrpcRead {
   target: SearchTarget;
   limit: number;
   offset?: number;
   // The id of the last object of the page before; Weaviate refuses it with a filter or a sort.
   after?: string;
-  sort?: GrpcSort;
+  sort?: SortOrder;
   search?: GrpcSearch;
   // The names of the properties to return, or the class whose whole objects are read (every property,
   // references as beacons).
@@ -151,7 +147,7 @@ export function grpcSearchRequest(read: GrpcRead): JsonObject {
     limit: read.limit,
     ...(read.offset === undefined || read.offset === 0 ? {} : { offset: read.offset }),
     ...(paged ? { after: read.after } : {}),
-    ...(read.sort === undefined ? {} : { sortBy: [{ path: [read.sort.property], ascending: read.sort.ascending }] }),
+    ...(read.sort === undefined ? {} : { sortBy: grpcSortBy(read.sort) }),
     ...(read.search === undefined ? {} : searchMembers(read.search, read.target)),
     properties,
     metadata: {
