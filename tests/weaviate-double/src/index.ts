@@ -10,6 +10,7 @@ import { addRestSearchRoutes } from "./api/restSearch.js";
 import { addReferenceRoutes } from "./api/references.js";
 import { addSchemaRoutes } from "./api/schema.js";
 import { addTenantRoutes } from "./api/tenants.js";
+import { addGrpcWebRoad } from "./grpc/road.js";
 import { DoubleContext } from "./context.js";
 import { FaultQueue, RequestLog, parseFault } from "./control.js";
 import { GeneratePlan, generate } from "./db/generate.js";
@@ -78,6 +79,7 @@ export function buildRouter(): Router<DoubleContext> {
   addReferenceRoutes(router);
   addGraphqlRoutes(router);
   addRestSearchRoutes(router);
+  addGrpcWebRoad(router);
   return router;
 }
 

@@ -22,6 +22,21 @@ export type Match<C> =
 
 export class Router<C> {
   private readonly routes: Route<C>[] = [];
+  private readonly mounts: Array<{ prefix: string; handler: Handler<C>; when: (ctx: C) => boolean }> = [];
+
+  /**
+   * Hands every path under `prefix` to one handler in front of the routes and the layers after routing
+   * (authentication, content negotiation, CORS): a road with its own protocol. It exists while `when` holds.
+   */
+  mount(prefix: string, handler: Handler<C>, when: (ctx: C) => boolean): this {
+    this.mounts.push({ prefix, handler, when });
+    return this;
+  }
+
+  /** The handler of the mounted road a path belongs to, if one is there on this server. */
+  mounted(cleanPath: string, ctx: C): Handler<C> | undefined {
+    return this.mounts.find((m) => cleanPath.startsWith(m.prefix) && m.when(ctx))?.handler;
+  }
 
   /**
    * Adds a route; `{name}` segments are parameters. Public routes need no credentials; a route with `when`

@@ -1,5 +1,5 @@
 // The request pipeline, in the order a Weaviate server applies its layers: liveness probes, the root
-// redirect, CORS preflight, routing (404/405), authentication (401), content negotiation (415/406), then
+// redirect, roads with their own protocol, CORS preflight, routing (404/405), authentication (401), content negotiation (415/406), then
 // the handler. Scripted faults and the control API sit in front of all of it.
 
 import { IncomingMessage, STATUS_CODES, Server, ServerResponse, createServer } from "node:http";
@@ -106,6 +106,8 @@ async function answer(parts: PipelineParts, req: DoubleRequest): Promise<{ reply
     if (body) headers["Content-Type"] = "text/html; charset=utf-8";
     return { reply: { status: 301, headers, body }, cors: false };
   }
+  const road = router.mounted(req.cleanPath, ctx);
+  if (road) return { reply: await road(req, ctx), cors: false };
   if (req.method === "OPTIONS") return { reply: { status: 200 }, cors: true };
   const match = router.match(req.method, req.cleanPath, ctx);
   if (match.kind === "not-found") return { reply: notFound(req.rawPath), cors: true };
