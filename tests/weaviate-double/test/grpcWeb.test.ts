@@ -162,6 +162,70 @@ describe("Search, Aggregate and TenantsGet", () => {
   });
 });
 
+describe("BatchObjects and BatchDelete", () => {
+  const count = async (filters?: unknown) => ((await rpc("Aggregate", { collection: "Article", objectsCount: true, filters })).json as any).singleResult.objectsCount;
+
+  it("writes typed lists, nested objects and references, and fails each bad object on its own", async () => {
+    const a = await rpc("BatchObjects", {
+      objects: [
+        {
+          uuid: id(0x259),
+          collection: "Shelf",
+          vectorBytes: float32Bytes([1, 0, 0]),
+          properties: {
+            nonRefProperties: { label: "second shelf", where: { latitude: 1.5, longitude: 2.5 } },
+            intArrayProperties: [{ propName: "counts", values: ["7", 8] }],
+            numberArrayProperties: [{ propName: "weights", valuesBytes: packedFloat64([0.25, 4]) }],
+            objectProperties: [{ propName: "meta", value: { nonRefProperties: { owner: "bo" }, objectProperties: [{ propName: "inner", value: { nonRefProperties: { deep: false } } }] } }],
+            objectArrayProperties: [{ propName: "items", values: [{ nonRefProperties: { sku: "c3" } }] }],
+            emptyListProps: ["flags"],
+            singleTargetRefProps: [{ propName: "hasArticle", uuids: [id(2)] }],
+          },
+        },
+        { uuid: id(0x25a), collection: "Shelf", properties: { nonRefProperties: { label: 5 } } },
+        { uuid: id(0x25b), collection: "Ledger", properties: { nonRefProperties: { entry: "no tenant" } } },
+      ],
+    });
+    expect(a.status).toBe(200);
+    expect((a.json as any).errors).toEqual([
+      { index: 1, error: expect.stringContaining("label") },
+      { index: 2, error: "class Ledger has multi-tenancy enabled, but request was without tenant" },
+    ]);
+    const found = await rpc("Search", {
+      collection: "Shelf",
+      filters: { operator: "OPERATOR_EQUAL", target: { property: "_id" }, valueText: id(0x259) },
+      metadata: { vector: true },
+      properties: { returnAllNonrefProperties: true, refProperties: [{ referenceProperty: "hasArticle", properties: { nonRefProperties: ["title"] } }] },
+    });
+    const [shelf] = results(found);
+    expect(shelf.properties.nonRefProps!.fields).toMatchObject({
+      counts: { listValue: { intValues: { values: packedInt64([7, 8]) } } },
+      weights: { listValue: { numberValues: { values: packedFloat64([0.25, 4]) } } },
+      flags: { listValue: { boolValues: { values: [] } } },
+      meta: { objectValue: { fields: { owner: { textValue: "bo" }, inner: { objectValue: { fields: { deep: { boolValue: false } } } } } } },
+      items: { listValue: { objectValues: { values: [{ fields: { sku: { textValue: "c3" } } }] } } },
+    });
+    expect(shelf.properties.refProps[0].properties[0].nonRefProps.fields.title).toEqual({ textValue: "A coffee for the robots" });
+    expect(shelf.metadata.vector).toEqual([1, 0, 0]);
+  });
+
+  it("counts what a dry run would delete, then deletes it", async () => {
+    const filters = { operator: "OPERATOR_GREATER_THAN", target: { property: "wordCount" }, valueInt: 103 };
+    const dry = await rpc("BatchDelete", { collection: "Article", filters, dryRun: true, verbose: true });
+    expect(dry.json).toMatchObject({ failed: "0", matches: "2", successful: "2", objects: [{ uuid: uuidBytes(id(4)), successful: true, error: "" }, { uuid: uuidBytes(id(5)), successful: true, error: "" }] });
+    expect(await count()).toBe("5");
+    expect((await rpc("BatchDelete", { collection: "Article", filters })).json).toMatchObject({ matches: "2", successful: "2", objects: [] });
+    expect(await count()).toBe("3");
+    expect(await count(filters)).toBe("0");
+  });
+
+  it("refuses a delete without a filter", async () => {
+    const a = await rpc("BatchDelete", { collection: "Article" });
+    expect([a.status, a.json]).toEqual([500, { code: "unknown", message: "validate: empty match.where clause" }]);
+    expect(await count()).toBe("5");
+  });
+});
+
 describe("failed calls", () => {
   const noProp = "no such prop with name 'nope' found in class 'Article' in the schema. Check your schema files for which properties in this class are available";
   const published = { operator: "OPERATOR_EQUAL", target: { property: "published" }, valueBoolean: true };
@@ -204,6 +268,14 @@ describe("keys and roles", () => {
   ])("fails the call itself with %s", async (_, headers) => {
     const a = await search(headers);
     expect([a.status, a.json]).toEqual([500, { code: "unknown", message: "extract auth: unauthorized: invalid api key" }]);
+  });
+
+  it.each([
+    ["BatchObjects", { objects: [{ collection: "Article", properties: { nonRefProperties: { title: "x" } } }] }, "update_data [[Domain: data, Collection: Article, Tenant: *, Object: *]]"],
+    ["BatchDelete", { collection: "Article", filters: { operator: "OPERATOR_EQUAL", target: { property: "wordCount" }, valueInt: 101 } }, "delete_data [[Domain: data, Collection: Article, Tenant: *, Object: *]]"],
+  ])("refuses %s to a user without the write permission", async (method, body, need) => {
+    const a = await call(keyed(), "POST", ROAD + method, body, { ...HEADERS, Authorization: "Bearer reader-key" });
+    expect([a.status, a.json]).toEqual([403, { code: "permission_denied", message: `rbac: authorization, forbidden action: user 'reader' has insufficient permissions to ${need}` }]);
   });
 
   it("refuses a user without the read permission and serves the admin", async () => {

@@ -35,6 +35,13 @@ export function readFloat32(bytes: Buffer): number[] {
   return out;
 }
 
+/** Reads little-endian float64 values (a packed number[] of a write). */
+export function readFloat64(bytes: Buffer): number[] {
+  const out: number[] = [];
+  for (let i = 0; i + 8 <= bytes.length; i += 8) out.push(bytes.readDoubleLE(i));
+  return out;
+}
+
 /** The 16 bytes of a uuid, base64. */
 export function uuidBytes(id: string): string {
   return Buffer.from(id.replace(/-/g, ""), "hex").toString("base64");

@@ -123,6 +123,29 @@ export const AggregateRequestSpec: MessageSpec = {
   nearText: msg(NearText),
 };
 
+const listOf = (values: FieldSpec): MessageSpec => ({ propName: str, values });
+const ObjectValue = (): MessageSpec => ({
+  nonRefProperties: { type: "struct" },
+  numberArrayProperties: msg(() => ({ ...listOf({ type: "double", list: true }), valuesBytes: bytes }), true),
+  intArrayProperties: msg(() => listOf({ type: "int64", list: true }), true),
+  textArrayProperties: msg(() => listOf(strs), true),
+  booleanArrayProperties: msg(() => listOf({ type: "bool", list: true }), true),
+  objectProperties: msg(() => ({ propName: str, value: msg(ObjectValue) }), true),
+  objectArrayProperties: msg(() => ({ propName: str, values: msg(ObjectValue, true) }), true),
+  emptyListProps: strs,
+});
+const BatchProperties = (): MessageSpec => ({
+  ...ObjectValue(),
+  singleTargetRefProps: msg(() => ({ propName: str, uuids: strs }), true),
+  multiTargetRefProps: msg(() => ({ propName: str, uuids: strs, targetCollection: str }), true),
+});
+
+export const BatchObjectsRequestSpec: MessageSpec = {
+  objects: msg(() => ({ uuid: str, vector: { type: "float", list: true }, properties: msg(BatchProperties), collection: str, tenant: str, vectorBytes: bytes, vectors: msg(Vectors, true) }), true),
+};
+
+export const BatchDeleteRequestSpec: MessageSpec = { collection: str, filters: msg(Filters), verbose: bool, dryRun: bool, tenant: str };
+
 export const TenantsGetRequestSpec: MessageSpec = { collection: str, names: msg(() => list("string")) };
 
 export interface FilterTargetMsg {
@@ -258,4 +281,39 @@ export interface AggregateRequestMsg {
 export interface TenantsGetRequestMsg {
   collection?: string;
   names?: { values?: string[] };
+}
+
+export interface BatchPropertiesMsg {
+  nonRefProperties?: unknown;
+  numberArrayProperties?: Array<{ propName?: string; values?: number[]; valuesBytes?: Buffer }>;
+  intArrayProperties?: Array<{ propName?: string; values?: number[] }>;
+  textArrayProperties?: Array<{ propName?: string; values?: string[] }>;
+  booleanArrayProperties?: Array<{ propName?: string; values?: boolean[] }>;
+  objectProperties?: Array<{ propName?: string; value?: BatchPropertiesMsg }>;
+  objectArrayProperties?: Array<{ propName?: string; values?: BatchPropertiesMsg[] }>;
+  emptyListProps?: string[];
+  singleTargetRefProps?: Array<{ propName?: string; uuids?: string[] }>;
+  multiTargetRefProps?: Array<{ propName?: string; uuids?: string[]; targetCollection?: string }>;
+}
+
+export interface BatchObjectMsg {
+  uuid?: string;
+  vector?: number[];
+  properties?: BatchPropertiesMsg;
+  collection?: string;
+  tenant?: string;
+  vectorBytes?: Buffer;
+  vectors?: VectorsMsg[];
+}
+
+export interface BatchObjectsRequestMsg {
+  objects?: BatchObjectMsg[];
+}
+
+export interface BatchDeleteRequestMsg {
+  collection?: string;
+  filters?: FiltersMsg;
+  verbose?: boolean;
+  dryRun?: boolean;
+  tenant?: string;
 }

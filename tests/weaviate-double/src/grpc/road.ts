@@ -9,7 +9,8 @@ import { DoubleRequest } from "../http/request.js";
 import { Router } from "../http/router.js";
 import { aggregateMethod } from "./aggregate.js";
 import { RpcError, plainText, rpcErrorReply, rpcFail } from "./errors.js";
-import { AggregateRequestSpec, SearchRequestSpec, TenantsGetRequestSpec } from "./messages.js";
+import { batchDeleteMethod, batchObjectsMethod } from "./batch.js";
+import { AggregateRequestSpec, BatchDeleteRequestSpec, BatchObjectsRequestSpec, SearchRequestSpec, TenantsGetRequestSpec } from "./messages.js";
 import { MessageSpec, decodeMessage } from "./protojson.js";
 import { searchMethod } from "./search.js";
 import { tenantsGetMethod } from "./tenants.js";
@@ -26,6 +27,8 @@ const METHODS: Record<string, Method> = {
   Search: { spec: SearchRequestSpec, run: searchMethod },
   Aggregate: { spec: AggregateRequestSpec, run: aggregateMethod },
   TenantsGet: { spec: TenantsGetRequestSpec, run: tenantsGetMethod },
+  BatchObjects: { spec: BatchObjectsRequestSpec, run: batchObjectsMethod },
+  BatchDelete: { spec: BatchDeleteRequestSpec, run: batchDeleteMethod },
 };
 
 /** What a page on another origin may read of an answer, and (preflight) send. */

@@ -1,0 +1,80 @@
+// BatchObjects and BatchDelete: writes through the same object store as the REST batch (auto-schema,
+// validation, tenants), each object failing on its own; deletes of what a filter finds, or only a count
+// of it on a dry run.
+
+import { forbidden } from "../auth/access.js";
+import { DoubleContext } from "../context.js";
+import { WriteError, writeObject } from "../db/objects.js";
+import { upperFirst } from "../db/schema.js";
+import { DoubleRequest } from "../http/request.js";
+import { search } from "../search/engine.js";
+import { readableClass } from "./collection.js";
+import { int64, readFloat32, readFloat64, uuidBytes } from "./encode.js";
+import { RpcError, rpcFail } from "./errors.js";
+import { asFilterFailure, readTenant } from "./failures.js";
+import { whereOf } from "./filters.js";
+import { BatchDeleteRequestMsg, BatchObjectMsg, BatchObjectsRequestMsg, BatchPropertiesMsg } from "./messages.js";
+
+/** The REST form of an object's properties: the plain members, typed lists, nested objects and references. */
+function plainProperties(p: BatchPropertiesMsg | undefined, refs: boolean): Record<string, unknown> {
+  if (!p) return {};
+  const out: Record<string, unknown> = { ...((p.nonRefProperties as Record<string, unknown> | undefined) ?? {}) };
+  for (const a of p.numberArrayProperties ?? []) out[a.propName ?? ""] = a.valuesBytes?.length ? readFloat64(a.valuesBytes) : a.values ?? [];
+  for (const a of [...(p.intArrayProperties ?? []), ...(p.textArrayProperties ?? []), ...(p.booleanArrayProperties ?? [])]) out[a.propName ?? ""] = a.values ?? [];
+  for (const o of p.objectProperties ?? []) out[o.propName ?? ""] = plainProperties(o.value, false);
+  for (const o of p.objectArrayProperties ?? []) out[o.propName ?? ""] = (o.values ?? []).map((v) => plainProperties(v, false));
+  for (const name of p.emptyListProps ?? []) out[name] = [];
+  if (refs) {
+    for (const r of p.singleTargetRefProps ?? []) out[r.propName ?? ""] = (r.uuids ?? []).map((id) => ({ beacon: `weaviate://localhost/${id}` }));
+    for (const r of p.multiTargetRefProps ?? []) {
+      out[r.propName ?? ""] = (r.uuids ?? []).map((id) => ({ beacon: `weaviate://localhost/${upperFirst(r.targetCollection ?? "")}/${id}` }));
+    }
+  }
+  return out;
+}
+
+function vectorsOf(o: BatchObjectMsg): { vector?: number[]; vectors?: Record<string, number[]> } {
+  const vector = o.vectorBytes?.length ? readFloat32(o.vectorBytes) : o.vector?.length ? o.vector : undefined;
+  const named = (o.vectors ?? []).filter((v) => v.name && v.vectorBytes?.length);
+  return { vector, vectors: named.length ? Object.fromEntries(named.map((v) => [v.name!, readFloat32(v.vectorBytes!)])) : undefined };
+}
+
+export function batchObjectsMethod(req: DoubleRequest, ctx: DoubleContext, msg: BatchObjectsRequestMsg): unknown {
+  const started = performance.now();
+  const objects = msg.objects ?? [];
+  // The whole batch is refused when the user may not write one of its class and tenant pairs.
+  for (const action of ["update_data", "create_data"]) {
+    for (const o of objects) {
+      const denied = forbidden(req, ctx, { action, collection: upperFirst(o.collection ?? ""), tenant: o.tenant || undefined });
+      if (denied) throw new RpcError("permission_denied", denied);
+    }
+  }
+  const errors: Array<{ index: number; error: string }> = [];
+  objects.forEach((o, index) => {
+    try {
+      const input = { class: o.collection, id: o.uuid || undefined, tenant: o.tenant || undefined, properties: plainProperties(o.properties, true), ...vectorsOf(o) };
+      writeObject(ctx.db, input, { autoSchema: ctx.autoSchema, mode: "upsert" });
+    } catch (e) {
+      if (!(e instanceof WriteError)) throw e;
+      errors.push({ index, error: e.message });
+    }
+  });
+  return { took: (performance.now() - started) / 1000, errors };
+}
+
+export function batchDeleteMethod(req: DoubleRequest, ctx: DoubleContext, msg: BatchDeleteRequestMsg): unknown {
+  const started = performance.now();
+  const state = readableClass(req, ctx, msg.collection, "delete_data", msg.tenant);
+  if (!msg.filters) rpcFail("validate: empty match.where clause");
+  const tenant = readTenant(state, msg.tenant, "search");
+  const where = asFilterFailure(() => whereOf(ctx.db, state.def, msg.filters!), state, tenant, "search");
+  const matches = asFilterFailure(() => search(ctx.db, state, tenant, { limit: ctx.maxResults, offset: 0, where }), state, tenant, "search");
+  if (!msg.dryRun) for (const hit of matches) state.shard(tenant).delete(hit.obj.id);
+  return {
+    took: (performance.now() - started) / 1000,
+    failed: "0",
+    matches: int64(matches.length),
+    successful: int64(matches.length),
+    objects: msg.verbose ? matches.map((hit) => ({ uuid: uuidBytes(hit.obj.id), successful: true, error: "" })) : [],
+  };
+}
