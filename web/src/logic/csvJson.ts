@@ -22,15 +22,16 @@ function valueText(value: JsonValue, indent: string): string {
     for (let index = 1; index < value.length; index++) text += ",\n" + inner + valueText(value[index], inner);
     return text + "\n" + indent + "]";
   }
+  if (typeof value === "object" && value !== null) return membersText(value, Object.keys(value), indent);
   return JSON.stringify(value) ?? "null";
 }
 
-function rowText(row: JsonObject, columns: readonly string[], indent: string): string {
+function membersText(object: JsonObject, names: readonly string[], indent: string): string {
   const inner = indent + "  ";
   let text = "";
-  for (const name of columns) {
-    if (!Object.prototype.hasOwnProperty.call(row, name)) continue;
-    text += (text === "" ? "{\n" : ",\n") + inner + JSON.stringify(name) + ": " + valueText(row[name], inner);
+  for (const name of names) {
+    if (!Object.prototype.hasOwnProperty.call(object, name)) continue;
+    text += (text === "" ? "{\n" : ",\n") + inner + JSON.stringify(name) + ": " + valueText(object[name], inner);
   }
   return text === "" ? "{}" : text + "\n" + indent + "}";
 }
@@ -47,7 +48,7 @@ export function* writeCsvRowSteps(table: CsvTable, stepChars: number = STEP_CHAR
   let parts: string[] = [];
   let written = 0;
   for (let index = 0; index < rows.length; index++) {
-    const part = "  " + rowText(rows[index], columns, "  ");
+    const part = "  " + membersText(rows[index], columns, "  ");
     parts.push(part);
     written += part.length;
     const last = index === rows.length - 1;
@@ -72,5 +73,5 @@ export function csvRowsTextSteps(table: CsvTable, stepChars: number = STEP_CHARS
 
 // The first row alone, or "{}" when there is none.
 export function prettyFirstCsvRow(table: CsvTable): string {
-  return table.rows.length === 0 ? "{}" : rowText(table.rows[0], table.columns, "");
+  return table.rows.length === 0 ? "{}" : membersText(table.rows[0], table.columns, "");
 }

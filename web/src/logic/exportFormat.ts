@@ -5,12 +5,14 @@
 // - JSON array: the same records as one array, one record a line.
 // - CSV (RFC 4180, CRLF line ends): a header row, then `id`, the class's properties in schema order and,
 //   with vectors, one column for the class's vector ("vector") or one for each named vector
-//   ("vectors.<name>", the member the REST record keeps it in). Text is written as it is; numbers and
-//   booleans in their JSON form; nested objects, arrays and vectors as compact JSON text; a property
-//   the object lacks (or null) leaves its cell empty.
+//   ("vectors.<name>", the member the REST record keeps it in). Text is written as it is, but for a
+//   leading "'" where a spreadsheet would take it for a formula; numbers and booleans in their JSON
+//   form; nested objects, lists, references and vectors as compact JSON text; a property the object
+//   lacks (or null) leaves its cell empty. The CSV import reads each of these forms back.
 import type { ClassRecord } from "../types";
 import { namedVectorsOf, propertiesOf } from "./schema";
 import { memberOf } from "./records";
+import { guardedCell } from "./csvFormula";
 
 // A format is named by its file's extension.
 export type ExportFormat = "json" | "jsonl" | "csv";
@@ -68,16 +70,18 @@ export function csvField(text: string): string {
   return /[",\r\n]/.test(text) ? '"' + text.replaceAll('"', '""') + '"' : text;
 }
 
+// Text guarded against formulas (csvFormula.ts); numbers and booleans in their JSON form, which no
+// spreadsheet runs; lists, objects and vectors as compact JSON, which the import reads back.
 export function csvCell(value: unknown): string {
   if (value === undefined || value === null) return "";
-  if (typeof value === "string") return csvField(value);
+  if (typeof value === "string") return csvField(guardedCell(value));
   return csvField(JSON.stringify(value));
 }
 
 const CRLF = "\r\n";
 
 export function csvHeaderLine(columns: readonly CsvColumn[]): string {
-  return columns.map((column) => csvField(column.header)).join(",") + CRLF;
+  return columns.map((column) => csvField(guardedCell(column.header))).join(",") + CRLF;
 }
 
 export function csvRecordLine(record: ExportRecord, columns: readonly CsvColumn[]): string {
