@@ -81,7 +81,7 @@ describe("the tab", () => {
     )).toStrictEqual([["schema", "Schema/Class"], ["object", "Single object"], ["batch", "Batch objects"]]);
     expect(await page.textContent(".insert-toolbar .mode-group")).toBe("ModeSchema/ClassSingle objectBatch objects");
     expect(await page.textContent(ins.fileCaption)).toBe("Import file (CSV / JSON)");
-    expect(await page.getAttribute(ins.file, "accept")).toBe(".csv,.json,application/json,text/csv");
+    expect(await page.getAttribute(ins.file, "accept")).toBe(".csv,.json,.jsonl,application/json,text/csv");
     expect(await page.getAttribute(ins.file, "multiple")).toBeNull();
     expect(await page.isEnabled(ins.file)).toBe(true);
     expect(await page.isVisible(ins.file)).toBe(false);

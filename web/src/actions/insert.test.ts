@@ -245,6 +245,16 @@ describe("mode, template and file import", () => {
     expect(workbench.state.insertPayload).toBe('{\n  "title": "Hello",\n  "tags": [\n    "a",\n    "b"\n  ]\n}');
   });
 
+  it("names the line of a JSON Lines file that cannot be taken, the editor unchanged", async () => {
+    const workbench = bench("batch", "typed");
+    await workbench.actions.importFile(new File(['{"properties":{"title":"A"}}\n\n{"title":"B"}\n'], "rows.jsonl"));
+    expect(workbench.state).toMatchObject({
+      insertPayload: "typed",
+      importFileName: "rows.jsonl",
+      insertError: 'Line 3 has a member "title" that an exported object does not have.',
+    });
+  });
+
   it("leaves the editor alone when the file cannot be read, its name still shown", async () => {
     const workbench = bench("batch", "typed");
     await workbench.actions.importFile({ name: "gone.csv", text: () => Promise.reject(new DOMException("NotReadableError")) });

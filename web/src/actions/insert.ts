@@ -6,6 +6,7 @@ import { buildInsertTemplate } from "../logic/insertTemplate";
 import { batchPayload, insertRequest, isObjectsForm } from "../logic/insertPayload";
 import { batchOutcomes, tallyBatchAnswer, type EntryOutcome } from "../logic/batchTally";
 import { importedEditorText } from "../logic/importText";
+import { ImportRefused } from "../logic/importRecords";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { compactJson } from "../logic/prettyJson";
 import { requestScopeOf } from "../logic/requestScope";
@@ -89,7 +90,15 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
         return;
       }
       const readOrder = ++readsCompleted;
-      const editorText = await inSteps(importedEditorText(file.name, text, insertMode, currentClass));
+      let editorText: EditorText;
+      try {
+        editorText = await inSteps(importedEditorText(file.name, text, insertMode, currentClass));
+      } catch (failure) {
+        // A line of JSON Lines or of an exported array that cannot be taken: the editor stays as it was.
+        if (!(failure instanceof ImportRefused)) throw failure;
+        if (readOrder === readsCompleted) set.setInsertError(failure.message);
+        return;
+      }
       if (readOrder === readsCompleted) writeEditor(editorText);
     } finally {
       reading.splice(reading.indexOf(entry), 1);

@@ -61,7 +61,7 @@ const HINTS: Record<InsertMode, string> = {
   batch: "Provide a JSON array of objects. CSV headers should match property names; array fields use | as separator.",
 };
 
-const IMPORT_ACCEPT = ".csv,.json,application/json,text/csv";
+const IMPORT_ACCEPT = ".csv,.json,.jsonl,application/json,text/csv";
 
 function heading(mode: InsertMode, className: string | undefined): string {
   switch (mode) {
