@@ -25,13 +25,18 @@ describe("buildPropertyTemplate", () => {
     ["object[]", []],
     ["uuid[]", []],
     ["text", ""],
-    ["object", ""],
-    ["Author", ""],
-    ["geoCoordinates", ""],
+    ["blob", ""],
+    ["Author", []],
   ])("a %s property defaults to %j", (dataType, value) => {
     expect(buildPropertyTemplate({ class: "C", properties: [{ name: "p", dataType: [dataType] }] }, NOW)).toStrictEqual({
       p: value,
     });
+  });
+
+  // An empty text would be refused as a reference, a uuid, an object, a place or a phone number.
+  it.each(["uuid", "object", "geoCoordinates", "phoneNumber"])("leaves a %s property out", (dataType) => {
+    const cls: ClassRecord = { class: "C", properties: [{ name: "p", dataType: [dataType] }, { name: "q", dataType: ["int"] }] };
+    expect(buildPropertyTemplate(cls, NOW)).toStrictEqual({ q: 0 });
   });
 
   it("treats a property without dataType, or with an empty one, as text", () => {

@@ -1,23 +1,34 @@
 // Prefilled text of the insert editor, built from the class schema so the user only fills in values.
 import type { ClassRecord, InsertMode, JsonObject, JsonValue } from "../types";
-import { className, propertiesOf, propertyDataType } from "./schema";
+import { className, isReferenceType, propertiesOf, propertyDataType } from "./schema";
 import { prettyJson } from "./prettyJson";
 
-function defaultValue(dataType: string, now: Date): JsonValue {
+// Types for which no value the user would keep is also one the server takes as empty (an empty text is
+// no uuid, object, place or phone number): the template leaves them out, so that it can be sent as it is.
+const WITHOUT_DEFAULT = new Set(["uuid", "object", "geoCoordinates", "phoneNumber"]);
+
+// undefined: the property gets no member.
+function defaultValue(dataType: string, now: Date): JsonValue | undefined {
   if (dataType === "int" || dataType === "number") return 0;
   if (dataType === "boolean") return false;
   if (dataType === "date") return now.toISOString();
   if (dataType.endsWith("[]")) return [];
+  // A reference is a list of beacons; an empty list is no reference yet.
+  if (isReferenceType(dataType)) return [];
+  if (WITHOUT_DEFAULT.has(dataType)) return undefined;
   return "";
 }
 
-// One member per property, in schema order; a repeated name keeps its first position and the last default.
+// One member per property that has a default, in schema order; a repeated name keeps its first
+// position and the last default.
 export function buildPropertyTemplate(cls: ClassRecord | undefined, now: Date = new Date()): JsonObject {
   const template: JsonObject = {};
   for (const property of propertiesOf(cls)) {
+    const value = defaultValue(propertyDataType(property), now);
+    if (value === undefined) continue;
     // defineProperty, so that a property called __proto__ becomes a member like any other
     Object.defineProperty(template, String(property.name), {
-      value: defaultValue(propertyDataType(property), now),
+      value,
       enumerable: true,
       writable: true,
       configurable: true,
