@@ -146,6 +146,20 @@ describe("runExport of all objects", () => {
     expect(w.state).toMatchObject({ exportError: message, exportProgress: null, exportChoices: { scope: "all" } });
   });
 
+  // A server that answers any page it likes would otherwise make the export run until Cancel.
+  it.each([
+    ["the same full page again (after unchanged)", () => [page(1, 100), page(1, 100)], 2],
+    ["a page that goes back to ids already written", () => [page(1, 100), page(101, 100), page(150, 100)], 3],
+    ["one id of the last page again", () => [page(1, 100), jsonResponse({ objects: [record(100), record(101)] })], 2],
+  ] as [string, () => Answer[], number][])("stops on %s, saving nothing", async (_, pages, asked) => {
+    const w = bench({}, [count(300), ...pages(), page(1, 100), page(1, 100)]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(saved).toEqual([]);
+    expect(w.requests).toHaveLength(1 + asked);
+    expect(w.state).toMatchObject({ exportError: "Export stopped: the server answered the same objects again.", exportProgress: null });
+  });
+
   it("Cancel closes the dialog at once; the page in flight is dropped, none follows, nothing is saved", async () => {
     let release!: () => void;
     const w = bench({}, [count(1000), () => new Promise<Response>((resolve) => (release = () => resolve(page(1, 100))))]);
@@ -226,6 +240,22 @@ describe("runExport of all objects with filters", () => {
     const lines = (await saved[0].file.text()).trimEnd().split("\n").map((line) => JSON.parse(line) as unknown);
     expect(lines).toHaveLength(150);
     expect(lines[0]).toEqual({ class: "Article", creationTimeUnix: 1700000000000, id: idOf(4), lastUpdateTimeUnix: 1700000000000, properties: { title: "t4", n: 4 } });
+  });
+
+  it("stops when an offset page repeats the page before, saving nothing", async () => {
+    const w = bench({ filterRows: N3 }, [count(1000), hits(4, 100), hits(104, 100), hits(104, 100), hits(204, 100)]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(saved).toEqual([]);
+    expect(w.requests).toHaveLength(4);
+    expect(w.state.exportError).toBe("Export stopped: the server answered the same objects again.");
+  });
+
+  it("takes offset pages that merely overlap (objects added meanwhile)", async () => {
+    const w = bench({ filterRows: N3 }, [count(199), hits(4, 100), hits(103, 99)]);
+    w.actions.chooseExport({ scope: "all", format: "jsonl" });
+    await w.actions.runExport();
+    expect((await saved[0].file.text()).trimEnd().split("\n")).toHaveLength(199);
   });
 
   it.each([

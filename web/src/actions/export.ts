@@ -8,7 +8,15 @@ import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/reque
 import { className, classNamed } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
 import { FilePieces, MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
-import { EXPORT_PAGE_SIZE, exportListUrl, exportObjectUrl, type ExportChoices } from "../logic/exportPages";
+import {
+  EXPORT_PAGE_SIZE,
+  RepeatedObjects,
+  cursorRepeatCheck,
+  exportListUrl,
+  exportObjectUrl,
+  offsetRepeatCheck,
+  type ExportChoices,
+} from "../logic/exportPages";
 import { isRestRecord, restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
 import { filteredPageFailure } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
@@ -71,8 +79,10 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     const { baseUrl } = ctx.get();
     // Invalid filter rows take the filtered road too, whose query then fails with their problem.
     if (plan.scope.where === undefined && plan.scope.filterProblem === undefined) {
+      const inOrder = cursorRepeatCheck();
       for (let after = ""; ; ) {
         const records = listedObjectsOf(await getJson(exportListUrl(baseUrl, plan.scope, after, plan.vectors)));
+        inOrder(records.map(cardIdOf));
         yield records;
         const last = records.length < EXPORT_PAGE_SIZE ? null : cardIdOf(records[records.length - 1]);
         if (last === null) return;
@@ -80,11 +90,13 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
       }
     }
     const selection = wholeObjectSelection(plan.cls, plan.vectors);
+    const movesOn = offsetRepeatCheck();
     for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
       const body = await post(wholeObjectsQuery(plan.scope, EXPORT_PAGE_SIZE, offset, selection)).catch((failure: unknown) => {
         throw filteredPageFailure(failure, "export");
       });
       const hits = searchResultsOf(body, plan.scope.className);
+      movesOn(hits.map(cardIdOf));
       yield hits.map((hit) => restRecordOfHit(hit, plan.cls, plan.scope.tenant));
       if (hits.length < EXPORT_PAGE_SIZE) return;
     }
@@ -148,7 +160,8 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
       save(file.blob(), exportFileName(name, choices.format, new Date()));
       set.setExportChoices(null);
     } catch (failure) {
-      if (!current.cancelled) set.setExportError("Export failed: " + failureMessage(failure, "Unable to read the objects"));
+      if (current.cancelled) return;
+      set.setExportError(failure instanceof RepeatedObjects ? failure.message : "Export failed: " + failureMessage(failure, "Unable to read the objects"));
     } finally {
       if (run === current) {
         run = null;

@@ -49,3 +49,39 @@ export function exportObjectUrl(baseUrl: string, scope: RequestScope, id: string
   const url = objectUrl(baseUrl, scope, id, true);
   return withVectors ? url + (url.includes("?") ? "&" : "?") + "include=vector" : url;
 }
+
+export const REPEATED_OBJECTS = "Export stopped: the server answered the same objects again.";
+
+// A server that answers the same objects again would make an export run without end, its file growing.
+export class RepeatedObjects extends Error {
+  constructor() {
+    super(REPEATED_OBJECTS);
+  }
+}
+
+// The cursor walks the class in id order (the order of the ids' bytes, which is that of their lower-case
+// text), so every id comes after the one before it: an id that does not, `after` included, is one
+// already written. Nothing of the ids written is kept but the last one.
+export function cursorRepeatCheck(): (ids: readonly (string | null)[]) => void {
+  let last = "";
+  return (ids) => {
+    for (const id of ids) {
+      if (id === null) continue;
+      const key = id.toLowerCase();
+      if (key <= last) throw new RepeatedObjects();
+      last = key;
+    }
+  };
+}
+
+// Offset pages have no order to hold to; a page whose objects are exactly those of the page before is
+// a server that does not move on.
+export function offsetRepeatCheck(): (ids: readonly (string | null)[]) => void {
+  let previous: readonly (string | null)[] = [];
+  return (ids) => {
+    if (ids.length > 0 && ids.length === previous.length && ids.every((id, index) => id !== null && id === previous[index])) {
+      throw new RepeatedObjects();
+    }
+    previous = ids;
+  };
+}
