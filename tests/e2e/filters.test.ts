@@ -74,8 +74,9 @@ describe("browsing with filters", () => {
     await addFilter(page, "createdAt", "GreaterThanEqual", "2024-03-01T00:00");
     await searchThrough(page, "/v1/graphql");
 
-    // The date-time field holds local time; the filter carries it in UTC.
-    const since = await page.evaluate(() => new Date("2024-03-01T00:00").toISOString());
+    // The date-time field holds UTC, and says so.
+    expect(await page.locator(".filter-row .filter-zone").textContent()).toBe("UTC");
+    const since = "2024-03-01T00:00:00.000Z";
     const where = `where: {operator: And, operands: [{path: ["published"], operator: Equal, valueBoolean: true}, {path: ["createdAt"], operator: GreaterThanEqual, valueDate: "${since}"}]}`;
     const all = await graphqlIds("Article", where);
     expect(all).toHaveLength(7);

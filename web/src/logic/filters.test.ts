@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { ClassRecord } from "../types";
 import {
   filterablePropertiesOf,
@@ -186,13 +186,21 @@ describe("values", () => {
     expect(filterValueMember(property, operator, text)).toStrictEqual(member);
   });
 
-  // A date-time field holds local time; the filter carries that moment in UTC.
+  // A date-time field holds UTC, whatever the zone the workbench runs in (here one that is not UTC).
+  const zone = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = "Europe/Berlin";
+  });
+  afterAll(() => {
+    process.env.TZ = zone;
+  });
   it.each([
-    ["2024-03-01T12:30", new Date(2024, 2, 1, 12, 30)],
-    ["2024-03-01T12:30:15", new Date(2024, 2, 1, 12, 30, 15)],
-    ["2024-03-01", new Date(2024, 2, 1)],
-  ])("reads the local time %s", (text, moment) => {
-    expect(parseFilterDate(text)).toBe(moment.toISOString());
+    ["2024-03-01T12:30", "2024-03-01T12:30:00.000Z"],
+    ["2024-03-01T12:30:15", "2024-03-01T12:30:15.000Z"],
+    ["2024-03-01", "2024-03-01T00:00:00.000Z"],
+    ["2024-03-01T12:30:15+02:00", "2024-03-01T10:30:15.000Z"],
+  ])("reads %s as %s", (text, moment) => {
+    expect(parseFilterDate(text)).toBe(moment);
   });
 
   it.each(["2024-02-29T00:00:00Z", "2023-02-29T00:00:00Z", "2024-01-01T24:00:00Z", "2024-01-01T00:00:00+25:00"])(

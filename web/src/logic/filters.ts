@@ -150,7 +150,7 @@ export function withFilterOperator(row: FilterRow, property: FilterableProperty,
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const INT = /^[+-]?\d+$/;
 const NUMBER = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
-// What a date-time field holds (local time), or RFC 3339 with a zone, or a bare date (local midnight).
+// What a date-time field holds (UTC), or RFC 3339 with a zone, or a bare date (midnight UTC).
 const DATE = /^(\d{4})-(\d{2})-(\d{2})(?:[Tt ](\d{2}):(\d{2})(?::(\d{2})(\.\d+)?)?([Zz]|[+-]\d{2}:\d{2})?)?$/;
 
 function daysIn(year: number, month: number): number {
@@ -167,8 +167,9 @@ export function parseFilterDate(text: string): string | null {
   if (mo < 1 || mo > 12 || d < 1 || d > daysIn(y, mo) || h > 23 || mi > 59 || s > 59) return null;
   if (zone !== undefined && zone.length > 1 && (Number(zone.slice(1, 3)) > 23 || Number(zone.slice(4)) > 59)) return null;
   const iso = year + "-" + month + "-" + day + "T" + hour + ":" + minute + ":" + second + fraction.slice(0, 4);
-  // Without a zone, ECMAScript reads a date-time as local time: the time the user picked.
-  const moment = new Date(iso + (zone === undefined ? "" : zone.toUpperCase()));
+  // Without a zone the text is UTC, as the field says (ECMAScript alone would read local time, and the
+  // same filter would find other objects in another time zone).
+  const moment = new Date(iso + (zone === undefined ? "Z" : zone.toUpperCase()));
   return Number.isNaN(moment.getTime()) ? null : moment.toISOString();
 }
 

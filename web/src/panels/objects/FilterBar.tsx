@@ -88,8 +88,16 @@ function ValueField({ row, property, invalid, setValue, runSearch }: ValueFieldP
     onKeyDown: onKey,
   };
   if (field === "number") return <input {...typed} type="number" step="any" />;
-  // Seconds too: a date can be compared to the second.
-  if (field === "datetime") return <input {...typed} type="datetime-local" step="1" />;
+  // Seconds too: a date can be compared to the second. The time is UTC, as Weaviate shows its dates,
+  // so that a filter finds the same objects wherever the workbench runs.
+  if (field === "datetime") {
+    return (
+      <>
+        <input {...typed} type="datetime-local" step="1" aria-description="UTC" />
+        <span class="filter-zone">UTC</span>
+      </>
+    );
+  }
   const placeholder = field === "list" ? LIST_HINTS[property.type] : property.type === "uuid" ? "00000000-0000-0000-0000-000000000000" : "";
   return <input {...typed} type="text" placeholder={placeholder} />;
 }
