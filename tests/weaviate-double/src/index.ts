@@ -1,6 +1,7 @@
 // Programmatic start of the Weaviate double: startWeaviateDouble({ port, seed, apiKey, graphql, profile, ... }).
 
 import { fileURLToPath } from "node:url";
+import { addAliasRoutes } from "./api/aliases.js";
 import { addBatchRoutes } from "./api/batch.js";
 import { UsersDocument, parseUsers, readUsersFile } from "./auth/rbac.js";
 import { addGraphqlRoutes } from "./api/graphql.js";
@@ -73,6 +74,7 @@ export function buildRouter(): Router<DoubleContext> {
   const router = new Router<DoubleContext>();
   addMiscRoutes(router);
   addSchemaRoutes(router);
+  addAliasRoutes(router);
   addTenantRoutes(router);
   addObjectRoutes(router);
   addBatchRoutes(router);

@@ -161,9 +161,10 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
 
   let objects: Array<{ state: ClassState; obj: StoredObject }>;
   if (className) {
-    const refused = dataRefusal(req, ctx, { action: "read_data", collection: upperFirst(className), tenant }, true);
+    // An alias reads its class, and the permission asked is the class's.
+    const state = ctx.db.getLoose(className) ?? ctx.db.resolve(className);
+    const refused = dataRefusal(req, ctx, { action: "read_data", collection: state?.def.class ?? upperFirst(className), tenant }, true);
     if (refused) return refused;
-    const state = ctx.db.getLoose(className);
     if (!state) return emptyReply(404);
     let shard: string;
     try {

@@ -187,6 +187,7 @@ export function applyPropertyDefaults(prop: PropertyDef, textVectorizers: string
 export interface ExistingNames {
   /** Every class name currently in the schema. */
   names(): string[];
+  isAlias(name: string): boolean;
   profile: Profile;
 }
 
@@ -207,6 +208,7 @@ export function prepareClass(input: Partial<ClassDef>, existing: ExistingNames):
   if (mt && input.shardingConfig !== undefined) throw new SchemaError("cannot have both shardingConfig and multiTenancyConfig");
 
   if (existing.names().includes(name)) throw new SchemaError(`class name ${name} already exists`);
+  if (existing.isAlias(name)) throw new SchemaError(`alias name ${name} already exists`);
   const similar = existing.names().find((n) => n.toLowerCase() === name.toLowerCase());
   if (similar) throw new SchemaError(`class already exists: found similar class "${similar}"`);
   const nameError = classNameError(name);

@@ -108,7 +108,17 @@ export function vectorize(def: ClassDef, space: VectorSpace, properties: Record<
 
 export class Database {
   readonly classes = new Map<string, ClassState>();
+  /** Other names of classes: alias → class. */
+  readonly aliases = new Map<string, string>();
   constructor(readonly profile: Profile) {}
+
+  isAlias(name: string): boolean {
+    return this.aliases.has(upperFirst(name));
+  }
+  /** A class by its name or by one of its aliases. */
+  resolve(name: string): ClassState | undefined {
+    return this.get(name) ?? this.get(this.aliases.get(upperFirst(name)) ?? "");
+  }
 
   names(): string[] {
     return [...this.classes.keys()];
@@ -131,6 +141,8 @@ export class Database {
     return state;
   }
   remove(name: string): void {
-    this.classes.delete(upperFirst(name));
+    const className = upperFirst(name);
+    this.classes.delete(className);
+    for (const [alias, target] of this.aliases) if (target === className) this.aliases.delete(alias);
   }
 }
