@@ -151,6 +151,14 @@ describe("Search, Aggregate and TenantsGet", () => {
     expect((await rpc("Aggregate", { collection: "Ledger", tenant: "t1", objectsCount: true })).json).toMatchObject({ singleResult: { objectsCount: "3" } });
   });
 
+  it("counts what a search finds up to the object limit", async () => {
+    const hybrid = { query: "robots", alphaParam: 0, useAlphaParam: true };
+    expect((await rpc("Aggregate", { collection: "Article", objectsCount: true, hybrid, objectLimit: 100 })).json).toMatchObject({ singleResult: { objectsCount: "3" } });
+    expect((await rpc("Aggregate", { collection: "Article", objectsCount: true, hybrid, objectLimit: 2 })).json).toMatchObject({ singleResult: { objectsCount: "2" } });
+    const unbounded = await rpc("Aggregate", { collection: "Shelf", objectsCount: true, nearVector: { vectorBytes: float32Bytes([1, 0, 0]) } });
+    expect([unbounded.status, unbounded.json]).toEqual([500, { code: "unknown", message: "must provide certainty or objectLimit with vector search" }]);
+  });
+
   it("lists a class's tenants with their status, or the named ones that exist", async () => {
     expect((await rpc("TenantsGet", { collection: "Ledger" })).json).toMatchObject({
       tenants: [

@@ -56,7 +56,7 @@ function checkLength(state: ClassState, tenant: string, targets: string[] | unde
 }
 
 /** The search kind of the request in the engine's form; refuses two kinds at once. */
-function searchKind(msg: SearchRequestMsg, state: ClassState, tenant: string): { request: Partial<SearchRequest>; ranking: Ranking } {
+export function searchKind(msg: SearchRequestMsg, state: ClassState, tenant: string): { request: Partial<SearchRequest>; ranking: Ranking } {
   const near = msg.nearText ?? msg.nearVector ?? msg.nearObject;
   if (near && (msg.bm25Search || msg.hybridSearch)) {
     rpcFail(`conflict: both near<Media> and keyword-based (${msg.bm25Search ? "bm25" : "hybrid"}) arguments present, choose one`);
