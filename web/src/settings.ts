@@ -24,3 +24,9 @@ export const UPDATE_FALLBACK = "Update failed";
 export const DELETE_FALLBACK = "Delete failed";
 export const INSERT_FALLBACK = "Unable to insert objects";
 export const GRAPHQL_FALLBACK = "Unable to run GraphQL query";
+
+// How long a request may take, from sending to the last byte of the answer: the schema of a connect
+// (so that a server that takes the connection and never answers cannot hold the form), and any other
+// request (a batch chunk, an export page, a console run).
+export const CONNECT_BOUND_MS = 30_000;
+export const REQUEST_BOUND_MS = 120_000;

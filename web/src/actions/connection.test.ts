@@ -17,7 +17,9 @@ describe("connect", () => {
       [jsonResponse(SCHEMA)],
     );
     await bench.actions.connect();
-    expect(bench.requests).toStrictEqual([{ url: "http://localhost:8083/v1/schema", method: "GET", headers: {}, body: undefined }]);
+    expect(bench.requests).toStrictEqual([
+      { url: "http://localhost:8083/v1/schema", method: "GET", headers: {}, body: undefined, timeoutMs: 30_000 },
+    ]);
     expect(bench.state).toMatchObject({
       schema: SCHEMA,
       selectedClassName: "Article",

@@ -26,6 +26,8 @@ export interface RecordedRequest {
   method: string;
   headers: Record<string, string>;
   body: string | undefined;
+  // Only for a request with a bound of its own (the default bound is the transport's).
+  timeoutMs?: number;
 }
 
 export interface TestWorkbench {
@@ -77,6 +79,7 @@ export function createTestWorkbench(
       method: init?.method ?? "GET",
       headers: { ...(init?.headers as Record<string, string> | undefined) },
       body: typeof init?.body === "string" ? init.body : undefined,
+      ...(init?.timeoutMs === undefined ? {} : { timeoutMs: init.timeoutMs }),
     };
     bench.requests.push(request);
     const answer = answers.shift();

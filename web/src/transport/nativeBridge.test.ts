@@ -190,12 +190,22 @@ describe("workbenchFetch inside the desktop host", () => {
     const bridged = await workbenchFetch(new URL(CLUSTER_URL), { headers: new Headers({ "X-Weaviate-Api-Key": "k" }) });
     expect(await bridged.json()).toStrictEqual({ classes: [] });
     expect(hostInvoke).toHaveBeenCalledWith("native_http_fetch", {
-      request: { url: CLUSTER_URL, method: "GET", headers: { "x-weaviate-api-key": "k" } },
+      request: { url: CLUSTER_URL, method: "GET", headers: { "x-weaviate-api-key": "k" }, timeoutMs: 120_000 },
     });
-    const direct = await workbenchFetch("https://localhost:8443/v1/schema", { method: "GET" });
+    const direct = await workbenchFetch("https://localhost:8443/v1/schema", { method: "GET", timeoutMs: 30_000 });
     expect(await direct.text()).toBe("direct");
-    expect(pageFetch).toHaveBeenCalledWith("https://localhost:8443/v1/schema", { method: "GET" });
+    expect(pageFetch).toHaveBeenCalledWith("https://localhost:8443/v1/schema", { method: "GET", signal: expect.any(AbortSignal) });
     expect(hostInvoke).toHaveBeenCalledTimes(1);
+  });
+
+  it("gives the host call the request's bound and stops waiting for it when the bound passes", async () => {
+    const hostInvoke = vi.fn(() => new Promise<unknown>(() => undefined));
+    const { workbenchFetch } = await loadWithHost(hostInvoke);
+    const { TimeBoundError } = await import("./requestBound");
+    await expect(workbenchFetch(CLUSTER_URL, { timeoutMs: 200 })).rejects.toBeInstanceOf(TimeBoundError);
+    expect(hostInvoke).toHaveBeenCalledWith("native_http_fetch", {
+      request: { url: CLUSTER_URL, method: "GET", headers: {}, timeoutMs: 200 },
+    });
   });
 
   it("loads the host module once and keeps using it", async () => {
@@ -217,6 +227,6 @@ describe("workbenchFetch inside the desktop host", () => {
     expect(isDesktopHost()).toBe(false);
     expect(await loadHostInvoke()).toBeUndefined();
     await workbenchFetch(CLUSTER_URL);
-    expect(pageFetch).toHaveBeenCalledWith(CLUSTER_URL, undefined);
+    expect(pageFetch).toHaveBeenCalledWith(CLUSTER_URL, { signal: expect.any(AbortSignal) });
   });
 });

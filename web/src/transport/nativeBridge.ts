@@ -49,7 +49,12 @@ export interface NativeHttpRequest {
   method: string;
   headers: HeaderRecord;
   body?: string;
+  // The whole call's deadline; the host ends the call with its usual failure when it passes.
+  timeoutMs?: number;
 }
+
+// A final status that no browser response can carry: an answer all the same, but a failed one.
+export class StatusLineError extends Error {}
 
 interface NativeHttpResponse {
   ok?: boolean;
@@ -64,7 +69,7 @@ interface NativeHttpResponse {
 // should make it. A failed invoke rejects with the host's value unchanged (as a rule a plain text).
 export async function bridgeRoute(
   url: string,
-  init: RequestInit | undefined,
+  init: (RequestInit & { timeoutMs?: number }) | undefined,
   loadInvoke: () => Promise<HostInvoke | undefined> = loadHostInvoke,
 ): Promise<Response | undefined> {
   if (!needsNativeBridge(url)) return undefined;
@@ -77,6 +82,7 @@ export async function bridgeRoute(
   };
   const body = toBodyString(init?.body);
   if (body !== undefined) request.body = body;
+  if (init?.timeoutMs !== undefined) request.timeoutMs = init.timeoutMs;
   const result = (await invoke("native_http_fetch", { request })) as NativeHttpResponse | null;
   if (typeof result !== "object" || result === null) throw new Error("native_http_fetch returned no result");
   if (typeof result.error === "string" && result.error !== "") throw new Error(result.error);
@@ -84,7 +90,7 @@ export async function bridgeRoute(
   const statusText = result.statusText ?? "";
   // A browser Response only admits 200-599. Any other final status is no success either, so it fails
   // the way every action words a status outside 200-299, instead of with the constructor's complaint.
-  if (!(status >= 200 && status <= 599)) throw new Error("Weaviate returned " + status + " " + statusText);
+  if (!(status >= 200 && status <= 599)) throw new StatusLineError("Weaviate returned " + status + " " + statusText);
   return new Response(STATUSES_WITHOUT_BODY.has(status) ? null : (result.body ?? ""), {
     status,
     statusText,

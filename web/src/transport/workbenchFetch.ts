@@ -1,8 +1,24 @@
-// The one request function of the view: every database request passes through here.
-import { bridgeRoute } from "./nativeBridge";
+// The one request function of the view: every database request passes through here. Each request has
+// a time bound that runs from sending to the last byte of the answer, and may be cancelled by its
+// caller's signal; either way the request ends at once with the abort's reason.
+import { REQUEST_BOUND_MS } from "../settings";
+import { bridgeRoute, StatusLineError } from "./nativeBridge";
 import { isBrowserExtension } from "./extension";
+import { startBound } from "./requestBound";
 
-export type WorkbenchFetch = (target: RequestInfo | URL, init?: RequestInit) => Promise<Response>;
+export interface WorkbenchRequestInit extends RequestInit {
+  // The bound in milliseconds; REQUEST_BOUND_MS when absent.
+  timeoutMs?: number;
+}
+
+export type WorkbenchFetch = (target: RequestInfo | URL, init?: WorkbenchRequestInit) => Promise<Response>;
+
+// How a request ended: with an answer of the server (whatever its status), without one (a network
+// failure, the time bound), or cancelled by its caller.
+export type RequestOutcome = "answered" | "no-answer" | "cancelled";
+export type OutcomeListener = (url: string, outcome: RequestOutcome) => void;
+
+const STATUSES_WITHOUT_BODY = new Set([204, 205, 304]);
 
 function urlTextOf(target: RequestInfo | URL): string {
   if (typeof target === "string") return target;
@@ -10,14 +26,37 @@ function urlTextOf(target: RequestInfo | URL): string {
   return target.url;
 }
 
-export async function workbenchFetch(target: RequestInfo | URL, init?: RequestInit): Promise<Response> {
-  const bridged = await bridgeRoute(urlTextOf(target), init);
-  if (bridged) return bridged;
+export async function workbenchFetch(
+  target: RequestInfo | URL,
+  init: WorkbenchRequestInit = {},
+  onOutcome?: OutcomeListener,
+): Promise<Response> {
+  const { timeoutMs = REQUEST_BOUND_MS, signal, ...options } = init;
+  const url = urlTextOf(target);
+  const bound = startBound(timeoutMs, signal);
   try {
-    return await fetch(target, init);
+    const bridged = await bound.settle(bridgeRoute(url, { ...options, timeoutMs }));
+    const response = bridged ?? (await bound.settle(wholeAnswer(target, { ...options, signal: bound.signal })));
+    onOutcome?.(url, "answered");
+    return response;
+  } catch (failure) {
+    onOutcome?.(url, signal?.aborted ? "cancelled" : failure instanceof StatusLineError ? "answered" : "no-answer");
+    throw failure;
+  } finally {
+    bound.end();
+  }
+}
+
+// The page's own fetch, its body read to the end before the answer counts as arrived.
+async function wholeAnswer(target: RequestInfo | URL, init: RequestInit): Promise<Response> {
+  let response: Response;
+  try {
+    response = await fetch(target, init);
   } catch (failure) {
     // An extension page may lack the host's permission; that code loads only then.
     if (!isBrowserExtension()) throw failure;
     throw await (await import("./extensionAccess")).explainFailedRequest(urlTextOf(target), failure);
   }
+  const body = STATUSES_WITHOUT_BODY.has(response.status) ? null : await response.arrayBuffer();
+  return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
 }
