@@ -45,7 +45,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     }
     const target = view.targetClass.trim();
     const url = view.baseUrl + "/v1/schema" + (target === "" ? "" : "/" + encodeURIComponent(target));
-    const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: view.authHeaders, timeoutMs: CONNECT_BOUND_MS }));
+    const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: view.authHeaders, timeoutMs: CONNECT_BOUND_MS }));
     const document: unknown = await response.json();
     // Anything but a JSON object would leave the view looking idle after a "successful" connect.
     if (!isJsonObject(document)) throw new Error("Weaviate returned no schema document");

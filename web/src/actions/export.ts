@@ -70,7 +70,7 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
   const post = (query: string) => graphqlAnswer(ctx, query);
 
   async function getJson(url: string): Promise<unknown> {
-    const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: ctx.get().authHeaders }));
+    const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: ctx.get().authHeaders }));
     return response.json();
   }
 

@@ -56,16 +56,15 @@ describe("runGraphqlQuery", () => {
     expect(bench.state).toMatchObject({ graphqlResult: null, graphqlError: "", graphqlRunning: false });
   });
 
-  it("reports an error status by its status line and never reads the body", async () => {
-    const failed = new Response('{"error":[{"message":"secret detail"}]}', { status: 422, statusText: "Unprocessable Entity" });
+  it("reports an error status by its status line and the server's reason from the body", async () => {
+    const failed = new Response('{"error":[{"message":"query cannot be empty"}]}', { status: 422, statusText: "Unprocessable Entity" });
     const bench = benchWith([failed]);
     await bench.actions.runGraphqlQuery();
     expect(bench.state).toMatchObject({
-      graphqlError: "Weaviate returned 422 Unprocessable Entity",
+      graphqlError: "Weaviate returned 422 Unprocessable Entity\nquery cannot be empty",
       graphqlResult: undefined,
       graphqlRunning: false,
     });
-    expect(failed.bodyUsed).toBe(false);
   });
 
   it("ends the status line with a space when the status text is empty", async () => {

@@ -37,7 +37,7 @@ export function createGraphqlActions(ctx: ActionContext): GraphqlActions {
       const { url, ...init } = graphqlRequest(baseUrl, authHeaders, graphqlQuery);
       const response = await ctx.fetch(url, init);
       status = String(response.status);
-      set.setGraphqlResult((await ensureOk(response).json()) as JsonValue);
+      set.setGraphqlResult((await (await ensureOk(response)).json()) as JsonValue);
     } catch (failure) {
       set.setGraphqlError(failureMessage(failure, GRAPHQL_FALLBACK_MESSAGE));
     } finally {

@@ -142,7 +142,7 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
       return { retry: { kind: "network" }, message: failureMessage(failure, INSERT_FALLBACK) };
     }
     try {
-      return { outcomes: batchOutcomes(await ensureOk(response).json()) };
+      return { outcomes: batchOutcomes(await (await ensureOk(response)).json()) };
     } catch (failure) {
       const message = failureMessage(failure, INSERT_FALLBACK);
       // The request went through: an answer that cannot be read is not tried again.
@@ -209,11 +209,11 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
         const document = await inSteps(documentSteps(insertPayload));
         const body = batchPayload(document, currentClass, tenant) as { objects: JsonValue[] };
         if (body.objects.length > insertBatchSize) return await sendInChunks(insertPayload, document, body.objects, insertBatchSize);
-        set.setInsertResult(tallyBatchAnswer(await ensureOk(await post(body)).json()));
+        set.setInsertResult(tallyBatchAnswer(await (await ensureOk(await post(body))).json()));
         return;
       }
       const { path, body } = insertRequest(mode, insertPayload, currentClass, tenant);
-      ensureOk(
+      await ensureOk(
         await ctx.fetch(baseUrl + path, {
           method: "POST",
           headers: { "Content-Type": "application/json", ...authHeaders },

@@ -14,7 +14,7 @@ export function createObjectCount(ctx: ActionContext, roads: ReturnType<typeof c
     const { baseUrl, authHeaders } = ctx.get();
     const throughGraphql = async () => graphqlCountOf(await postGraphql(ctx, countQuery(scope)), scope.className);
     const throughRest = async () => {
-      const response = ensureOk(
+      const response = await ensureOk(
         await ctx.fetch(restCountUrl(baseUrl, scope), {
           method: "POST",
           headers: { "Content-Type": "application/json", ...authHeaders },

@@ -76,7 +76,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   async function listedPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
     const { baseUrl, authHeaders, resultLimit } = ctx.get();
     const url = objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1]);
-    const response = ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
+    const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
     return listedObjectsOf(await response.json());
   }
 
@@ -253,7 +253,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       const scope = scopeForClass(view, name);
       // A successful update answers 204 without a body: nothing to read. Weaviate reads the tenant of
       // an update from the body.
-      ensureOk(
+      await ensureOk(
         await ctx.fetch(objectUrl(view.baseUrl, scope, id), {
           method: "PATCH",
           headers: { "Content-Type": "application/json", ...view.authHeaders },
@@ -290,7 +290,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     try {
       const view = ctx.get();
       const url = objectUrl(view.baseUrl, scopeForClass(view, name), id, true);
-      ensureOk(await ctx.fetch(url, { method: "DELETE", headers: view.authHeaders }));
+      await ensureOk(await ctx.fetch(url, { method: "DELETE", headers: view.authHeaders }));
       set.setObjects((objects) => withoutObject(objects, id));
       // Another card may be waiting for its own confirmation by now.
       set.setPendingDeleteId((pending) => (pending === id ? null : pending));

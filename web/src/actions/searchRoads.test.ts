@@ -121,8 +121,8 @@ describe("a search refused because GraphQL is off", () => {
   });
 
   it.each([
-    ["a status outside 200-299", () => refusal(400, "Bad Request", "query must not be empty"), "Weaviate returned 400 Bad Request"],
-    ["a missing collection", () => refusal(404, "Not Found", "could not find collection Article in schema"), "Weaviate returned 404 Not Found"],
+    ["a status outside 200-299", () => refusal(400, "Bad Request", "query must not be empty"), "Weaviate returned 400 Bad Request\nquery must not be empty"],
+    ["a missing collection", () => refusal(404, "Not Found", "could not find collection Article in schema"), "Weaviate returned 404 Not Found\ncould not find collection Article in schema"],
     ["a failed request", () => new TypeError("Failed to fetch"), "Failed to fetch"],
     ["a body that is not JSON", () => new Response("<html>", { status: 200 }), null],
     ["a refusal that is not an error object", () => ({ reject: "Command native_http_fetch not found" }), "Search failed"],
@@ -151,7 +151,7 @@ describe("a search where GraphQL answers", () => {
   });
 
   it.each([
-    ["an empty-query 422", () => refusal(422, "Unprocessable Entity", "query cannot be empty"), "Weaviate returned 422 Unprocessable Entity"],
+    ["an empty-query 422", () => refusal(422, "Unprocessable Entity", "query cannot be empty"), "Weaviate returned 422 Unprocessable Entity\nquery cannot be empty"],
     ["a 422 without a body", () => new Response(null, { status: 422, statusText: "Unprocessable Entity" }), "Weaviate returned 422 Unprocessable Entity"],
   ])("fails %s with its status line and does not turn to REST Search", async (_, failure, message) => {
     const w = bench([failure()]);
@@ -182,6 +182,6 @@ describe("a search whose GraphQL request the key's role may not make", () => {
   it("ends with the status line when REST Search refuses the role too", async () => {
     const w = bench([forbidden(), refusal(403, "Forbidden", "rbac: authorization, forbidden action")]);
     await w.actions.runSearch();
-    expect(w.state).toMatchObject({ objects: [], objectsError: "Weaviate returned 403 Forbidden", graphqlOffFor: null });
+    expect(w.state).toMatchObject({ objects: [], objectsError: "Weaviate returned 403 Forbidden\nrbac: authorization, forbidden action", graphqlOffFor: null });
   });
 });

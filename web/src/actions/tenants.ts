@@ -37,7 +37,7 @@ export function createTenantActions(ctx: ActionContext): TenantActions {
       return current !== undefined && className(current) === name;
     };
     try {
-      const response = ensureOk(await ctx.fetch(tenantsUrl(baseUrl, name), { method: "GET", headers: authHeaders }));
+      const response = await ensureOk(await ctx.fetch(tenantsUrl(baseUrl, name), { method: "GET", headers: authHeaders }));
       const tenants = tenantsOf(await response.json());
       if (tenants === null) throw new Error("");
       if (!stillCurrent()) return;

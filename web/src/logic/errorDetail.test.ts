@@ -17,6 +17,8 @@ describe("errorDetailOf", () => {
     ["an HTML page", "<html><body>502 Bad Gateway</body></html>", undefined],
     ["JSON that is no record", '["error"]', undefined],
     ["a record without messages", '{"classes":[]}', undefined],
+    ["the internal wrapper", JSON.stringify({ error: [{ message: "msg:bad request code:400 err:" + TYPED }] }), "bad request: " + TYPED],
+    ["the wrapper of a role's refusal, its text twice", JSON.stringify({ error: [{ message: "msg:rbac: forbidden code:403 err:rbac: forbidden" }] }), "rbac: forbidden"],
     ["a message with markup, kept as text", JSON.stringify({ message: "<b>bold</b>" }), "<b>bold</b>"],
   ])("%s", (_, body, detail) => {
     expect(errorDetailOf(body)).toBe(detail);

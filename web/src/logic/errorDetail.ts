@@ -8,6 +8,17 @@ const DETAIL_LIMIT = 500;
 // A body beyond this is no error body of Weaviate's; it is not parsed at all.
 const PARSE_LIMIT = 1 << 20;
 
+// Weaviate wraps some object errors in its internal form "msg:<context> code:<number> err:<cause>"
+// (a role's refusal names the same text twice there); the reader wants the context and the cause.
+const WRAPPED = /^msg:(.*) code:\d+ err:(.*)$/s;
+
+function unwrapped(message: string): string {
+  const match = WRAPPED.exec(message);
+  if (match === null) return message;
+  const [, context, cause] = match;
+  return cause.includes(context) ? cause : context + ": " + cause;
+}
+
 function messagesOf(list: unknown): string[] {
   if (!Array.isArray(list)) return [];
   return list.map((item) => memberOf(item, "message")).filter((message): message is string => typeof message === "string");
@@ -25,7 +36,7 @@ export function errorDetailOf(body: string): string | undefined {
   if (!isRecord(document)) return undefined;
   const messages = [...messagesOf(document.error), ...messagesOf(document.errors)];
   if (typeof document.message === "string") messages.push(document.message);
-  const detail = messages.map((message) => message.trim()).filter((message) => message !== "").join("; ");
+  const detail = messages.map((message) => unwrapped(message.trim())).filter((message) => message !== "").join("; ");
   if (detail === "") return undefined;
   return detail.length > DETAIL_LIMIT ? detail.slice(0, DETAIL_LIMIT - 1) + "…" : detail;
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { errorHint } from "./failure";
+import { ensureOk, errorHint, failureMessage } from "./failure";
 
 describe("errorHint", () => {
   it.each([
@@ -12,5 +12,35 @@ describe("errorHint", () => {
     ["The server said: Weaviate returned 403 Forbidden", undefined],
   ])("%j", (message, hint) => {
     expect(errorHint(message)).toBe(hint);
+  });
+});
+
+describe("ensureOk and failureMessage", () => {
+  const refusal = (body: string | null, status = 422, statusText = "Unprocessable Entity") => new Response(body, { status, statusText });
+
+  it.each([
+    ["Weaviate's error list", refusal('{"error":[{"message":"invalid integer property \'wordCount\'"}]}'), "Weaviate returned 422 Unprocessable Entity\ninvalid integer property 'wordCount'"],
+    ["the framework's message", refusal('{"code":401,"message":"unauthorized: invalid api key"}', 401, "Unauthorized"), "Weaviate returned 401 Unauthorized\nunauthorized: invalid api key"],
+    ["no body", refusal(null, 404, "Not Found"), "Weaviate returned 404 Not Found"],
+    ["a body that is not JSON", refusal("upstream connect error", 503, "Service Unavailable"), "Weaviate returned 503 Service Unavailable"],
+  ])("fails an answer with %s with the status line and the reason it gives", async (_, response, text) => {
+    const failure = await ensureOk(response).catch((error: unknown) => error);
+    expect(failureMessage(failure, "Update failed")).toBe(text);
+  });
+
+  it("passes an answer in 200-299 on with its body unread", async () => {
+    const response = new Response('{"a":1}', { status: 200 });
+    expect(await ensureOk(response)).toBe(response);
+    expect(response.bodyUsed).toBe(false);
+  });
+
+  it.each([
+    [new Error("Failed to fetch"), "Failed to fetch"],
+    [Object.assign(new Error("Weaviate returned 500 Internal Server Error"), { detail: "no tenant" }), "Weaviate returned 500 Internal Server Error\nno tenant"],
+    [Object.assign(new Error("Weaviate returned 500 "), { detail: "" }), "Weaviate returned 500 "],
+    [new Error(""), "Update failed"],
+    ["a plain value", "Update failed"],
+  ])("words %o", (failure, text) => {
+    expect(failureMessage(failure, "Update failed")).toBe(text);
   });
 });

@@ -1,14 +1,36 @@
 // How a failed action turns into the text it shows.
+import { errorDetailOf, withDetail } from "./errorDetail";
 
-// The failure's own message when it is an error object that has one, else the action's fallback text.
-// A plain value (such as a refused host command) carries no message worth showing.
+// The failure's own message when it is an error object that has one, else the action's fallback text,
+// followed by the server's reason where the failure carries one. A plain value (such as a refused host
+// command) carries no message worth showing.
 export function failureMessage(failure: unknown, fallback: string): string {
-  return failure instanceof Error && failure.message !== "" ? failure.message : fallback;
+  if (!(failure instanceof Error) || failure.message === "") return fallback;
+  const detail = (failure as { detail?: unknown }).detail;
+  return withDetail(failure.message, typeof detail === "string" && detail !== "" ? detail : undefined);
 }
 
-// Fails with the status line for any answer outside 200-299; the body of such an answer is never shown.
-export function ensureOk(response: Response): Response {
-  if (!response.ok) throw new Error("Weaviate returned " + response.status + " " + response.statusText);
+// An answer outside 200-299: the status line as the message, the server's reason from the body.
+export class StatusFailure extends Error {
+  readonly detail: string | undefined;
+  constructor(response: Response, body: string) {
+    super("Weaviate returned " + response.status + " " + response.statusText);
+    this.detail = errorDetailOf(body);
+  }
+}
+
+// The body of an answer that is refused, or "" when it cannot be read.
+export async function refusalText(response: Response): Promise<string> {
+  try {
+    return await response.text();
+  } catch {
+    return "";
+  }
+}
+
+// Fails with the status line, and the server's reason, for any answer outside 200-299.
+export async function ensureOk(response: Response): Promise<Response> {
+  if (!response.ok) throw new StatusFailure(response, await refusalText(response));
   return response;
 }
 

@@ -127,7 +127,7 @@ describe("ensureRestSearchAnswered", () => {
     [answer(400, "Bad Request", weaviateError("query must not be empty")), "Weaviate returned 400 Bad Request"],
     [brokenBody(404, "Not Found"), "Weaviate returned 404 Not Found"],
   ])("fails a refusal with the message for it", async (response, message) => {
-    await expect(ensureRestSearchAnswered(response, "keyword")).rejects.toThrow(new Error(message));
+    await expect(ensureRestSearchAnswered(response, "keyword")).rejects.toThrow(message);
   });
 
   it("passes a success on unread", async () => {

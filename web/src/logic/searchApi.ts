@@ -2,7 +2,7 @@
 // clusters, newer self-hosted releases), and the REST Search API absent or switched off (older servers).
 // Always judged on the message; a status alone also has other causes (an empty query is a 422 too).
 import type { SchemaDocument } from "../types";
-import { ensureOk } from "./failure";
+import { refusalText, StatusFailure } from "./failure";
 import { isRecord } from "./records";
 
 export const NO_SEARCH_API_MESSAGE =
@@ -56,15 +56,6 @@ export function isRestSearchUnavailable(status: number, bodyText: string): boole
   return false;
 }
 
-// The body of a refused answer; one that cannot be read tells nothing.
-async function refusalText(response: Response): Promise<string> {
-  try {
-    return await response.text();
-  } catch {
-    return "";
-  }
-}
-
 export class GraphqlOffError extends Error {
   constructor() {
     super("GraphQL is switched off on this server");
@@ -83,10 +74,12 @@ export class GraphqlForbiddenError extends Error {
 // GraphqlOffError, and one of the key's role GraphqlForbiddenError, so that the search can go another way.
 export async function ensureGraphqlAnswered(response: Response): Promise<Response> {
   if (response.status === 403) throw new GraphqlForbiddenError();
-  if (!response.ok && GRAPHQL_OFF.some((refusal) => refusal.status === response.status)) {
-    if (isGraphqlOffRefusal(response.status, await refusalText(response))) throw new GraphqlOffError();
+  if (response.ok) return response;
+  const text = await refusalText(response);
+  if (GRAPHQL_OFF.some((refusal) => refusal.status === response.status) && isGraphqlOffRefusal(response.status, text)) {
+    throw new GraphqlOffError();
   }
-  return ensureOk(response);
+  throw new StatusFailure(response, text);
 }
 
 // A server may have only some REST Search routes (1.39 has near-text only): the others are absent.
@@ -98,12 +91,12 @@ export function restSearchModeMissing(mode: string): string {
 // Search API gets one clear message instead of a bare status: the mode's route is absent (404), or the
 // whole API is switched off (422).
 export async function ensureRestSearchAnswered(response: Response, mode: string): Promise<Response> {
-  if (!response.ok && (response.status === 404 || response.status === 422)) {
-    if (isRestSearchUnavailable(response.status, await refusalText(response))) {
-      throw new Error(response.status === 404 ? restSearchModeMissing(mode) : NO_SEARCH_API_MESSAGE);
-    }
+  if (response.ok) return response;
+  const text = await refusalText(response);
+  if ((response.status === 404 || response.status === 422) && isRestSearchUnavailable(response.status, text)) {
+    throw new Error(response.status === 404 ? restSearchModeMissing(mode) : NO_SEARCH_API_MESSAGE);
   }
-  return ensureOk(response);
+  throw new StatusFailure(response, text);
 }
 
 // GraphQL is known to be off on the current connection: a search of this connection found it so. A new
