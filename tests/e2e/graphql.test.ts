@@ -234,27 +234,28 @@ describe("running a query", () => {
   }
 
   const NOT_JSON = "<html><body>proxy error page</body></html>";
-  const failures: [string, Parameters<typeof rig.double.fault>[0], (page: Page) => Promise<string>][] = [
+  // What the result section shows between its heading and the placeholder.
+  const failures: [string, Parameters<typeof rig.double.fault>[0], (page: Page) => Promise<string[]>][] = [
     [
-      "a 4xx answer shows only its status line, never its body",
-      { method: "POST", path: "/v1/graphql", status: 400, reason: "Bad Request", body: '{"error":[{"message":"secret-detail"}]}' },
-      async () => "Weaviate returned 400 Bad Request",
+      "a 4xx answer shows its status line and, under it, the server's reason",
+      { method: "POST", path: "/v1/graphql", status: 400, reason: "Bad Request", body: '{"error":[{"message":"query is not valid"}]}' },
+      async () => ["Weaviate returned 400 Bad Request", "query is not valid"],
     ],
     [
-      "a 5xx answer shows its status line",
+      "a 5xx answer whose body is no error document shows only its status line",
       { method: "POST", path: "/v1/graphql", status: 503, reason: "Service Unavailable", body: "secret-detail" },
-      async () => "Weaviate returned 503 Service Unavailable",
+      async () => ["Weaviate returned 503 Service Unavailable"],
     ],
     [
       "a body that is not JSON shows the parser's message",
       { method: "POST", path: "/v1/graphql", status: 200, contentType: "text/html", body: NOT_JSON },
-      (page) => parserMessage(page, NOT_JSON),
+      async (page) => [await parserMessage(page, NOT_JSON)],
     ],
     [
       "a dropped connection shows the browser's failure",
       // Chromium sends a POST again, once, when a reused connection closes before any answer.
       { method: "POST", path: "/v1/graphql", drop: "before-head", times: 2 },
-      async () => "Failed to fetch",
+      async () => ["Failed to fetch"],
     ],
   ];
 
@@ -263,9 +264,9 @@ describe("running a query", () => {
     await runQuery(page); // an earlier result, which the failed run must clear
     await rig.double.fault(fault);
     await runQuery(page);
-    const message = await expected(page);
-    expect(message).not.toBe("parsed");
-    expect(await page.locator(`${gql.resultSection} > *`).allTextContents()).toStrictEqual(["Result", message, PLACEHOLDER]);
+    const lines = await expected(page);
+    expect(lines).not.toContain("parsed");
+    expect(await page.locator(`${gql.resultSection} > *`).allTextContents()).toStrictEqual(["Result", ...lines, PLACEHOLDER]);
     expect(await page.textContent("body")).not.toContain("secret-detail");
     expect(await page.inputValue(gql.editor)).toBe(ARTICLE_QUERY);
   });
