@@ -8,7 +8,7 @@ import type { LoggedRequest } from "./support/double";
 import { chooseClass } from "./support/workbench";
 import { addFilter, button, card, chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
 
-const rig = useWorkbenchRig({ profile: "1.39", classOrder: "stable" });
+const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", classOrder: "stable" });
 
 const NEEDS_GRAPHQL =
   "Filtering without a search needs GraphQL, which this server has switched off. Add a keyword search, or remove the filters.";
@@ -127,12 +127,12 @@ describe("browsing with filters", () => {
 
   it("sends a text value with quotes and a backslash intact", async () => {
     const page = await openObjectsTab(rig, "Article");
-    await addFilter(page, "title", "Like", 'robots "learn" \\*');
+    await addFilter(page, "title", "Like", 'robots "unheard" \\*');
     await searchThrough(page, "/v1/graphql");
     expect(await page.locator(obj.error).count()).toBe(0);
     expect(await page.textContent(obj.note)).toBe("No objects match the filters.");
     const [get] = (await graphqlQueries()).filter((query) => query.includes("Get"));
-    expect(get).toContain('valueText: "robots \\"learn\\" \\\\*"');
+    expect(get).toContain('valueText: "robots \\"unheard\\" \\\\*"');
   });
 
   it("where GraphQL is off, says that a filter alone cannot be listed, lists nothing and still counts", async () => {

@@ -18,7 +18,7 @@ import {
   shownObjects,
 } from "./support/objectsTab";
 
-const rig = useWorkbenchRig({ profile: "1.39", classOrder: "stable" });
+const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", classOrder: "stable" });
 
 const NO_SEARCH_API =
   "This server offers no search API the workbench can use: GraphQL is switched off and the REST Search API is not available.";
@@ -302,7 +302,7 @@ describe("where GraphQL answers", () => {
 // A new Weaviate Cloud cluster: GraphQL off from the start, an API key, and the page's requests to the
 // cluster host answered by the double.
 describe("on a cloud cluster created without GraphQL", () => {
-  const cloud = useWorkbenchRig({ apiKey: CLUSTER_KEY, graphql: false, profile: "1.39", classOrder: "stable" });
+  const cloud = useWorkbenchRig({ apiKey: CLUSTER_KEY, graphql: false, profile: "1.39", restSearch: "on", classOrder: "stable" });
 
   it("searches through REST Search with the key in both headers", async () => {
     const page = await cloud.openWorkbench({ cluster: true });

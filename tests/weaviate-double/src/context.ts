@@ -1,6 +1,6 @@
 // The state one running double shares between its handlers.
 
-import type { User } from "./auth/rbac.js";
+import type { Role, User } from "./auth/rbac.js";
 import { Database } from "./db/store.js";
 import { ClassOrderer } from "./profile/order.js";
 import { Profile, RestSearchMode } from "./profile/profile.js";
@@ -12,6 +12,8 @@ export interface DoubleContext {
   apiKey?: string;
   /** RBAC users, each with its own key and roles; undefined: every valid key may do everything. */
   users?: User[];
+  /** Roles created through the roles API since the start (or the last reset). */
+  createdRoles: Role[];
   graphqlEnabled: boolean;
   restSearch: RestSearchMode;
   classOrder: ClassOrderer;

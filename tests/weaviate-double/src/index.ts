@@ -2,6 +2,7 @@
 
 import { fileURLToPath } from "node:url";
 import { addAliasRoutes } from "./api/aliases.js";
+import { addAuthzRoutes } from "./api/authz.js";
 import { addBatchRoutes } from "./api/batch.js";
 import { UsersDocument, parseUsers, readUsersFile } from "./auth/rbac.js";
 import { addGraphqlRoutes } from "./api/graphql.js";
@@ -82,6 +83,7 @@ export function buildRouter(): Router<DoubleContext> {
   addGraphqlRoutes(router);
   addRestSearchRoutes(router);
   addGrpcWebRoad(router);
+  addAuthzRoutes(router);
   return router;
 }
 
@@ -118,12 +120,14 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
   const graphqlAtStart = options.graphql ?? true;
   const restSearchAtStart = options.restSearch ?? profile.restSearch;
   const usersDoc = options.users ?? (seed.users ? { users: seed.users } : undefined);
-  const users = usersDoc === undefined ? undefined : typeof usersDoc === "string" ? readUsersFile(usersDoc) : parseUsers(usersDoc);
+  // Read again on a reset: role assignments change the users.
+  const loadUsers = () => (usersDoc === undefined ? undefined : typeof usersDoc === "string" ? readUsersFile(usersDoc) : parseUsers(usersDoc));
   const ctx: DoubleContext = {
     db: load(),
     profile,
     apiKey: options.apiKey || undefined,
-    users,
+    users: loadUsers(),
+    createdRoles: [],
     graphqlEnabled: graphqlAtStart,
     restSearch: restSearchAtStart,
     classOrder: new ClassOrderer(options.classOrder ?? (profile.shuffledClasses ? "shuffled" : "stable"), options.orderSeed ?? 1),
@@ -152,6 +156,8 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
         return jsonReply(200, { pending: [] });
       case "POST /__double/reset":
         ctx.db = load();
+        ctx.users = loadUsers();
+        ctx.createdRoles = [];
         ctx.graphqlEnabled = graphqlAtStart;
         ctx.restSearch = restSearchAtStart;
         ctx.classOrder.restart();

@@ -25,7 +25,9 @@ describe("aliases", () => {
   ])("refuse %s", async (_, method, path, body, status, message) => {
     await call(double(), "POST", "/v1/aliases", { alias: "Posts", class: "Article" });
     const a = await call(double(), method, path, body);
-    expect([a.status, a.json]).toEqual([status, { error: [{ message }] }]);
+    // Schema changes are refused with an empty "allowed" member beside the error list.
+    const refusal = path === "/v1/schema" ? { allowed: null, error: [{ message }] } : { error: [{ message }] };
+    expect([a.status, a.json]).toEqual([status, refusal]);
   });
 
   it("read their class in a listing and on the gRPC road, and go with their class", async () => {

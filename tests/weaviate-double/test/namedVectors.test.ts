@@ -30,7 +30,7 @@ describe("creating classes with named vectors", () => {
     ["an unknown index type", { vectorConfig: { v: { vectorizer: { none: {} }, vectorIndexType: "none" } } }, 'unrecognized or unsupported vectorIndexType "none"'],
   ])("refuses %s with 422", async (_name, body, message) => {
     const a = await create(body);
-    expect([a.status, a.json]).toEqual([422, err(message)]);
+    expect([a.status, a.json]).toEqual([422, { allowed: null, ...err(message) }]);
   });
 
   it("stores each named vector with its own module and index, and no class-level vector settings", async () => {
@@ -131,7 +131,7 @@ describe("object vectors", () => {
 });
 
 describe("target vectors", () => {
-  const double = useDouble();
+  const double = useDouble({ restSearch: "on" });
   const get = (args: string) => gql(double(), `{ Get { Recipe(${args}, limit: 1) { name } } }`);
 
   it.each([
@@ -142,15 +142,18 @@ describe("target vectors", () => {
     [
       "nearVector with an unknown target",
       'nearVector: {vector: [0.9, 0.2, 0.1], targetVectors: ["nope"]}',
-      'explorer: get class: vector search: object vector search at index recipe: shard recipe_shard0: index for target vector "nope" not found',
+      // The shard's name is random on a server: 12 letters and digits.
+      /^explorer: get class: vector search: object vector search at index recipe: shard recipe_[A-Za-z0-9]{12}: index for target vector "nope" not found$/,
     ],
     [
       "nearText with an unknown target",
       'nearText: {concepts: ["soup"], targetVectors: ["nope"]}',
       "explorer: get class: vectorize search vector: vectorize params: could not vectorize input for collection Recipe with search-type nearText, targetVector nope and parameters &{[soup] 0 false 0 false <nil> <nil> [nope]}. Make sure a vectorizer module is configured for this class",
     ],
-  ])("GraphQL refuses %s", async (_name, args, message) => {
-    expect(gqlError(await get(args))).toBe(message);
+  ] as Array<[string, string, string | RegExp]>)("GraphQL refuses %s", async (_name, args, message) => {
+    const text = gqlError(await get(args));
+    if (message instanceof RegExp) expect(text).toMatch(message);
+    else expect(text).toBe(message);
   });
 
   it.each([
@@ -168,10 +171,9 @@ describe("target vectors", () => {
 
   const search = (type: string, body: object) => call(double(), "POST", `/v1/search/Recipe/${type}`, body);
   it.each([
-    ["near-vector", { vector: [0.9, 0.2, 0.1] }, 422, "collection Recipe has multiple vectors, but no target vectors were provided"],
     ["near-text", { query: ["soup"] }, 422, "collection Recipe has multiple vectors, but no target vectors were provided"],
     ["hybrid", { query: "soup" }, 422, "collection Recipe has multiple vectors, but no target vectors were provided"],
-    ["near-vector", { vector: [0.9, 0.2, 0.1], targetVector: "nope" }, 400, "collection Recipe does not have named vector nope configured. Available named vectors [text_vec flavor]"],
+    ["near-text", { query: ["soup"], targetVector: "nope" }, 400, "collection Recipe does not have named vector nope configured. Available named vectors [text_vec flavor]"],
     ["near-text", { query: ["soup"], targetVector: "flavor" }, 422, 'near-text is not supported: collection Recipe has no vectorizer module configured for target vector "flavor"'],
     ["hybrid", { query: "soup", targetVector: "flavor" }, 422, 'hybrid with alpha > 0 is not supported: collection Recipe has no vectorizer module configured for target vector "flavor"'],
   ])("REST Search %s with %j answers %i", async (type, body, status, message) => {
@@ -180,7 +182,6 @@ describe("target vectors", () => {
   });
 
   it.each([
-    ["near-vector", { vector: [0.9, 0.2, 0.1], targetVector: "flavor" }],
     ["near-text", { query: ["tomato garlic soup"], targetVector: "text_vec" }],
     ["hybrid", { query: "tomato soup", targetVector: "flavor", alpha: 0 }],
   ])("REST Search %s finds the soup with %j", async (type, body) => {

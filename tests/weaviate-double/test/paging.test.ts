@@ -10,7 +10,7 @@ const cursor = (m: string) => err(`msg:cursor api: invalid 'after' parameter cod
 const MAX = (offset: number, limit: number) =>
   `query maximum results exceeded: the total limit calculated from the provided offset '${offset}' and limit '${limit}' exceeds the configured value for QUERY_MAXIMUM_RESULTS '10000'. If you've supplied a negative offset or limit, this may be an underflow error`;
 
-const double = useDouble();
+const double = useDouble({ restSearch: "on" });
 
 describe("default page sizes", () => {
   it("REST listing and REST Search take 10, GraphQL Get 100", async () => {

@@ -15,7 +15,6 @@ const ROUTES: Array<[string, string, unknown]> = [
   ["bm25", "/v1/search/Article/bm25", { query: "robots" }],
   ["hybrid", "/v1/search/Article/hybrid", { query: "robots" }],
   ["near-object", "/v1/search/Article/near-object", { id: SEED.robotsArticle }],
-  ["near-vector", "/v1/search/Note/near-vector", { vector: [0.9, 0.1, 0] }],
   ["aggregate", "/v1/aggregate/Article", {}],
 ];
 
@@ -68,8 +67,10 @@ describe("profiles", () => {
 
 describe("REST Search availability", () => {
   const cases: Array<[string, WeaviateDoubleOptions]> = [
-    ["on", {}],
+    ["off", {}],
+    ["off", { profile: "1.40" }],
     ["on", { restSearch: "on" }],
+    ["on", { profile: "1.40", restSearch: "on" }],
     ["near-text-only", { restSearch: "near-text-only" }],
     ["off", { restSearch: "off" }],
     ["absent", { restSearch: "absent" }],
@@ -78,6 +79,10 @@ describe("REST Search availability", () => {
   it.each(cases)("answers every route as a server in mode %s (%j)", async (mode, options) => {
     await withDouble(options, async (d) => {
       for (const [route, path, body] of ROUTES) check(await call(d, "POST", path, body), expectedFor(mode, route, path), route);
+      // No server of these generations has a near-vector route, whatever the mode.
+      const nearVector = "/v1/search/Note/near-vector";
+      const missing = mode === "absent" ? missingRoute(nearVector) : errorList(`path ${nearVector} was not found`);
+      check(await call(d, "POST", nearVector, { vector: [0.9, 0.1, 0] }), { status: 404, body: missing }, "near-vector");
     });
   });
 
@@ -96,9 +101,8 @@ describe("REST Search availability", () => {
         expect((await call(double(), "GET", "/__double/rest-search")).json).toEqual({ mode });
         for (const [route, path, body] of ROUTES) check(await call(double(), "POST", path, body), expectedFor(mode, route, path), `${mode} ${route}`);
       }
-      await call(double(), "POST", "/__double/rest-search", { mode: "off" });
       await call(double(), "POST", "/__double/reset");
-      expect((await call(double(), "GET", "/__double/rest-search")).json).toEqual({ mode: "on" });
+      expect((await call(double(), "GET", "/__double/rest-search")).json).toEqual({ mode: "off" });
     });
 
     it("refuses an unknown mode", async () => {

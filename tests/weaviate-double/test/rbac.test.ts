@@ -214,3 +214,39 @@ describe("users documents", () => {
     expect(() => parseUsers(doc)).toThrow(message);
   });
 });
+
+describe("built-in roles and the roles API", () => {
+  const roleNames = async (key: string) => ((await as(key, "GET", "/v1/authz/roles")).json as Array<{ name: string }>).map((r) => r.name);
+
+  it("gives the key that may do everything the root role, and shows root only to it", async () => {
+    const own = (await as("root-key", "GET", "/v1/users/own-info")).json as { roles: Array<{ name: string; permissions: Array<{ action: string }> }> };
+    expect(own.roles.map((r) => r.name)).toEqual(["root"]);
+    expect(own.roles[0].permissions.map((p) => p.action)).toEqual(expect.arrayContaining(["create_roles", "read_nodes", "delete_data", "manage_backups"]));
+    expect(await roleNames("root-key")).toEqual(["acme-desk", "admin", "audit", "data-only", "one-collection", "read-only", "root", "viewer"]);
+  });
+
+  it("refuses the roles listing and the nodes to a user without the permissions", async () => {
+    const roles = await as("reader-key", "GET", "/v1/authz/roles");
+    expect([roles.status, roles.json]).toEqual([403, err(forbidden("reader", "read_roles [[Domain: roles]]"))]);
+    const nodes = await as("reader-key", "GET", "/v1/nodes");
+    expect([nodes.status, nodes.json]).toEqual([403, err(forbidden("reader", "read_nodes [[Domain: nodes, Verbosity: minimal]]"))]);
+  });
+
+  it("refuses a role named as a built-in one", async () => {
+    const a = await as("root-key", "POST", "/v1/authz/roles", { name: "viewer", permissions: [] });
+    expect([a.status, a.json]).toEqual([400, err("you cannot create role with the same name as built-in role viewer")]);
+  });
+
+  it("assigns the built-in viewer role: the user then reads every class and the nodes, but writes nothing, until a reset", async () => {
+    expect((await as("nobody-key", "GET", "/v1/schema/Note")).status).toBe(403);
+    expect((await as("root-key", "POST", "/v1/authz/users/nobody/assign", { roles: ["viewer"], userType: "db" })).status).toBe(200);
+    expect((await as("nobody-key", "GET", "/v1/schema/Note")).status).toBe(200);
+    expect((await as("nobody-key", "GET", "/v1/nodes?output=verbose")).status).toBe(200);
+    expect(await roleNames("nobody-key")).not.toContain("root");
+    expect((await as("nobody-key", "POST", "/v1/objects", { class: "Note", properties: { text: "x" } })).status).toBe(403);
+    const unknown = await as("root-key", "POST", "/v1/authz/users/nobody/assign", { roles: ["nope"] });
+    expect([unknown.status, unknown.json]).toEqual([400, err("one or more of the roles you want to assign doesn't exist")]);
+    await call(double(), "POST", "/__double/reset");
+    expect((await as("nobody-key", "GET", "/v1/schema/Note")).status).toBe(403);
+  });
+});

@@ -33,6 +33,8 @@ function table(double: () => Parameters<typeof call>[0], cases: Case[]) {
 }
 
 const err = (message: string) => JSON.stringify({ error: [{ message }] });
+// Schema changes are refused with an empty "allowed" member beside the error list.
+const schemaErr = (message: string) => JSON.stringify({ allowed: null, error: [{ message }] });
 const framework = (code: number, message: string) => JSON.stringify({ code, message });
 
 describe("framework layer: routing, content types, body parsing", () => {
@@ -120,12 +122,14 @@ describe("schema", () => {
     expect((await call(double(), "GET", "/v1/schema/Article2")).json).toEqual(cls);
   });
 
-  it("gives text properties of a vectorizer class the module's property settings", async () => {
-    const a = await call(double(), "POST", "/v1/schema", { class: "Doc", vectorizer: "text2vec-openai", properties: [{ name: "body", dataType: ["text"] }, { name: "n", dataType: ["int"] }] });
+  it.each([
+    ["text2vec-openai", { vectorizeClassName: true }],
+    ["text2vec-transformers", { poolingStrategy: "masked_mean", vectorizeClassName: true }],
+  ])("gives every property of a %s class the module's property settings, and the class its defaults", async (module, classConfig) => {
+    const a = await call(double(), "POST", "/v1/schema", { class: "Doc", vectorizer: module, properties: [{ name: "body", dataType: ["text"] }, { name: "n", dataType: ["int"] }] });
     const cls = a.json as Record<string, any>;
-    expect(cls.moduleConfig).toEqual({ "text2vec-openai": { vectorizeClassName: true } });
-    expect(cls.properties[0].moduleConfig).toEqual({ "text2vec-openai": { skip: false, vectorizePropertyName: false } });
-    expect(cls.properties[1].moduleConfig).toBeUndefined();
+    expect(cls.moduleConfig).toEqual({ [module]: classConfig });
+    for (const p of cls.properties) expect(p.moduleConfig).toEqual({ [module]: { skip: false, vectorizePropertyName: false } });
   });
 
   it("reads a class with a lower-case first letter, but not another case", async () => {
@@ -135,21 +139,21 @@ describe("schema", () => {
   });
 
   table(double, [
-    { name: "duplicate class", method: "POST", path: "/v1/schema", body: '{"class":"article"}', status: 422, text: err("class name Article already exists") },
-    { name: "class differing only in case", method: "POST", path: "/v1/schema", body: '{"class":"ARTICLE"}', status: 422, text: err('class already exists: found similar class "Article"') },
-    { name: "invalid class name", method: "POST", path: "/v1/schema", body: '{"class":"my-class"}', status: 422, text: err("'My-class' is not a valid class name") },
-    { name: "no class name", method: "POST", path: "/v1/schema", body: "{}", status: 422, text: err("'' is not a valid class name") },
-    { name: "name too long", method: "POST", path: "/v1/schema", body: JSON.stringify({ class: "A" + "b".repeat(255) }), status: 422, text: err(`'A${"b".repeat(255)}' is not a valid class name. Name should not be longer than 255 characters`) },
-    { name: "unknown data type", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"title","dataType":["strin"]}]}', status: 422, text: err("property 'title': invalid dataType: [strin]: unknown primitive data type 'strin'") },
-    { name: "empty data type", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"title","dataType":[]}]}', status: 422, text: err("property 'title': invalid dataType: []: dataType must have at least one element") },
-    { name: "bad property name", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"my-prop","dataType":["text"]}]}', status: 422, text: err("'my-prop' is not a valid property name. Property names in Weaviate are restricted to valid GraphQL names, which must be “/[_A-Za-z][_0-9A-Za-z]{0,230}/”") },
-    { name: "reserved property name", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"id","dataType":["text"]}]}', status: 422, text: err("'id' is a reserved property name") },
-    { name: "duplicate property", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"title","dataType":["text"]},{"name":"Title","dataType":["text"]}]}', status: 422, text: err('class "X": conflict for property "title": already in use or provided multiple times') },
-    { name: "tokenization on a number", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"n","dataType":["int"],"tokenization":"word"}]}', status: 422, text: err("tokenization is not allowed for data type 'int'") },
-    { name: "unknown tokenization", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"t","dataType":["text"],"tokenization":"foo"}]}', status: 422, text: err("tokenization 'foo' is not allowed for data type 'text'") },
-    { name: "vectorizer module not enabled", method: "POST", path: "/v1/schema", body: '{"class":"X","vectorizer":"text2vec-foo"}', status: 422, text: err('vectorizer: no module with name "text2vec-foo" present') },
-    { name: "unknown index type", method: "POST", path: "/v1/schema", body: '{"class":"X","vectorIndexType":"foo"}', status: 422, text: err('unrecognized or unsupported vectorIndexType "foo"') },
-    { name: "nested properties on text", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"x","dataType":["text"],"nestedProperties":[{"name":"a","dataType":["text"]}]}]}', status: 422, text: err("property 'x': nestedProperties not allowed for data types other than object/object[]") },
+    { name: "duplicate class", method: "POST", path: "/v1/schema", body: '{"class":"article"}', status: 422, text: schemaErr("class name Article already exists") },
+    { name: "class differing only in case", method: "POST", path: "/v1/schema", body: '{"class":"ARTICLE"}', status: 422, text: schemaErr('class already exists: found similar class "Article"') },
+    { name: "invalid class name", method: "POST", path: "/v1/schema", body: '{"class":"my-class"}', status: 422, text: schemaErr("'My-class' is not a valid class name") },
+    { name: "no class name", method: "POST", path: "/v1/schema", body: "{}", status: 422, text: schemaErr("'' is not a valid class name") },
+    { name: "name too long", method: "POST", path: "/v1/schema", body: JSON.stringify({ class: "A" + "b".repeat(255) }), status: 422, text: schemaErr(`'A${"b".repeat(255)}' is not a valid class name. Name should not be longer than 255 characters`) },
+    { name: "unknown data type", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"title","dataType":["strin"]}]}', status: 422, text: schemaErr("property 'title': invalid dataType: [strin]: unknown primitive data type 'strin'") },
+    { name: "empty data type", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"title","dataType":[]}]}', status: 422, text: schemaErr("property 'title': invalid dataType: []: dataType must have at least one element") },
+    { name: "bad property name", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"my-prop","dataType":["text"]}]}', status: 422, text: schemaErr("'my-prop' is not a valid property name. Property names in Weaviate are restricted to valid GraphQL names, which must be “/[_A-Za-z][_0-9A-Za-z]{0,230}/”") },
+    { name: "reserved property name", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"id","dataType":["text"]}]}', status: 422, text: schemaErr("'id' is a reserved property name") },
+    { name: "duplicate property", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"title","dataType":["text"]},{"name":"Title","dataType":["text"]}]}', status: 422, text: schemaErr('class "X": conflict for property "title": already in use or provided multiple times') },
+    { name: "tokenization on a number", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"n","dataType":["int"],"tokenization":"word"}]}', status: 422, text: schemaErr("tokenization is not allowed for data type 'int'") },
+    { name: "unknown tokenization", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"t","dataType":["text"],"tokenization":"foo"}]}', status: 422, text: schemaErr("tokenization 'foo' is not allowed for data type 'text'") },
+    { name: "vectorizer module not enabled", method: "POST", path: "/v1/schema", body: '{"class":"X","vectorizer":"text2vec-foo"}', status: 422, text: schemaErr('vectorizer: no module with name "text2vec-foo" present') },
+    { name: "unknown index type", method: "POST", path: "/v1/schema", body: '{"class":"X","vectorIndexType":"foo"}', status: 422, text: schemaErr('unrecognized or unsupported vectorIndexType "foo"') },
+    { name: "nested properties on text", method: "POST", path: "/v1/schema", body: '{"class":"X","properties":[{"name":"x","dataType":["text"],"nestedProperties":[{"name":"a","dataType":["text"]}]}]}', status: 422, text: schemaErr("property 'x': nestedProperties not allowed for data types other than object/object[]") },
     { name: "missing class", method: "GET", path: "/v1/schema/Nope", status: 404 },
     { name: "class deletion answers 200 without a body", method: "DELETE", path: "/v1/schema/Note", status: 200 },
     { name: "deleting a missing class too", method: "DELETE", path: "/v1/schema/Nope", status: 200 },

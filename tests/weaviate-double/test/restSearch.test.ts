@@ -5,7 +5,7 @@
 import { describe, expect, it } from "vitest";
 import { SEED, call, data, gql, useDouble, type Answer } from "./helpers.js";
 
-const double = useDouble({ graphql: false });
+const double = useDouble({ graphql: false, restSearch: "on" });
 
 // A text body goes out as it is, still declared as JSON.
 const search = (collection: string, type: string, body: unknown) =>
@@ -145,9 +145,11 @@ describe("refusals, all in the routes' error shape", () => {
     ["a multi-tenant collection without tenant", "Ticket", "bm25", { query: "x" }, 422, "explorer: get class: vector search: object search at index ticket: class Ticket has multi-tenancy enabled, but request was without tenant"],
     ["an unknown tenant", "Ticket", "bm25", { query: "x", tenant: "nobody" }, 404, 'explorer: get class: vector search: object search at index ticket: tenant not found: "nobody"'],
     ["a malformed near-object id", "Article", "near-object", { id: "abc" }, 422, 'id in body must be of type uuid: "abc"'],
+    ["a where value in the GraphQL list form", "Article", "bm25", { query: "x", where: { operator: "ContainsAny", path: ["title"], valueText: ["a"] } }, 400, 'parsing body body from "" failed, because json: cannot unmarshal array into Go struct field WhereFilter.where.valueText of type string'],
+    ["a where value of the wrong JSON type", "Article", "hybrid", { query: "x", where: { operator: "Equal", path: ["wordCount"], valueInt: "3" } }, 400, 'parsing body body from "" failed, because json: cannot unmarshal string into Go struct field WhereFilter.where.valueInt of type int64'],
+    ["an unknown where operator", "Article", "near-text", { query: ["x"], where: { operator: "Foo", path: ["title"], valueText: "x" } }, 422, "where.operator in body should be one of [And Or Equal Like NotEqual GreaterThan GreaterThanEqual LessThan LessThanEqual WithinGeoRange IsNull ContainsAny ContainsAll ContainsNone Not]"],
+    ["an unknown operator of a nested where", "Article", "bm25", { query: "x", where: { operator: "And", operands: [{ operator: "Equal", path: ["title"], valueText: "x" }, { operator: "equal" }] } }, 422, /^where\.operands\.1\.operator in body should be one of \[And Or /],
     ["an unknown near-object id", "Article", "near-object", { id: "00000000-0000-4000-8000-000000000000" }, 400, "no object with id 00000000-0000-4000-8000-000000000000 in collection Article"],
-    ["a multi-vector", "Article", "near-vector", { vector: [[1, 2]] }, 422, /^multi-vector search is not supported/],
-    ["a vector of the wrong size", "Article", "near-vector", { vector: [1, 2] }, 422, /vector lengths don't match/],
   ];
 
   it.each(cases)("%s", async (_, collection, type, body, status, message) => {

@@ -6,7 +6,7 @@ import { call, data, gql, gqlError, useDouble } from "./helpers.js";
 
 const err = (message: string) => ({ error: [{ message }] });
 const MISSING = "00000000-0000-4000-8000-000000000000";
-const double = useDouble();
+const double = useDouble({ restSearch: "on" });
 
 describe("tenant routes", () => {
   const tenants = (body?: unknown, method = "GET") => call(double(), method, "/v1/schema/Ticket/tenants", body);
@@ -120,7 +120,7 @@ describe.each(Object.entries(CASES))("tenant refusal %s on every data route", (k
 
   it.each([
     ["bm25", { query: "x" }, "object search"],
-    ["near-vector", { vector: [1, 0, 0] }, "object vector search"],
+    ["near-text", { query: ["x"] }, "object vector search"],
   ])("REST Search %s", async (type, body, road) => {
     const a = await call(double(), "POST", `/v1/search/${c.className}/${type}`, { ...body, tenant: c.tenant });
     expect([a.status, a.json]).toEqual([key === "N" ? 404 : 422, err(`explorer: get class: vector search: ${road} at index ${idx(c)}: ${c.text}`)]);

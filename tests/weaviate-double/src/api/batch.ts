@@ -1,5 +1,5 @@
 // POST /v1/batch/objects: every object on its own, one result per object in input order, 200 even when
-// some or all of them failed.
+// some or all of them failed. DELETE of the same path deletes by filter (batchDelete.ts).
 
 import { randomUUID } from "node:crypto";
 import { dataRefusal } from "../auth/access.js";
@@ -13,6 +13,7 @@ import { BatchObjectsModel } from "../json/models.js";
 import { Reply, errorList, frameworkError, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
 import { Router } from "../http/router.js";
+import { batchDelete } from "./batchDelete.js";
 
 const FIELDS = ["ALL", "class", "schema", "id", "creationTimeUnix"];
 
@@ -87,5 +88,5 @@ function batchObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
 }
 
 export function addBatchRoutes(router: Router<DoubleContext>): void {
-  router.add("POST", "/v1/batch/objects", batchObjects);
+  router.add("POST", "/v1/batch/objects", batchObjects).add("DELETE", "/v1/batch/objects", batchDelete);
 }

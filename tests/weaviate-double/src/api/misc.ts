@@ -1,6 +1,10 @@
 // /v1, /v1/meta, /v1/nodes and the .well-known probes reached through the API router.
 
+import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { forbidden } from "../auth/access.js";
 import { ownInfo } from "../auth/rbac.js";
+import { NODE_NAME, shardName } from "../db/store.js";
 import { DoubleContext } from "../context.js";
 import { MODULE_META, TEXT_VECTORIZERS } from "../db/schema.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
@@ -22,37 +26,54 @@ function root(): Reply {
   });
 }
 
+// The modules a current server lists: the API-based modules it enables by default, text2vec-transformers
+// (answered by the small "hashed words" model) and backup-filesystem.
+const CURRENT_MODULES = JSON.parse(readFileSync(fileURLToPath(new URL("../profile/modules.json", import.meta.url)), "utf8")) as Record<string, unknown>;
+
 function meta(_req: DoubleRequest, ctx: DoubleContext): Reply {
-  const modules: Record<string, unknown> = {};
-  for (const m of TEXT_VECTORIZERS) modules[m] = MODULE_META[m];
+  let modules: Record<string, unknown> = CURRENT_MODULES;
+  if (!ctx.profile.currentDefaults) {
+    modules = {};
+    for (const m of TEXT_VECTORIZERS) modules[m] = MODULE_META[m];
+  }
   return jsonReply(200, { grpcMaxMessageSize: 104858000, hostname: "http://[::]:8080", modules, version: ctx.profile.version });
 }
 
 function nodes(req: DoubleRequest, ctx: DoubleContext): Reply {
   const output = queryParam(req, "output") ?? "minimal";
   if (output !== "minimal" && output !== "verbose") return errorList(422, `output only supports "minimal" and "verbose" but got "${output}"`);
+  const refused = forbidden(req, ctx, { action: "read_nodes", verbosity: output, collection: output === "verbose" ? (req.params.className ?? "*") : "*" });
+  if (refused) return errorList(403, refused);
   const filter = req.params.className;
   const states = [...ctx.db.classes.values()].filter((s) => !filter || s.def.class === filter);
   const node: Record<string, unknown> = {
     batchStats: { queueLength: 0, ratePerSecond: 0 },
     gitHash: "d6e5a4c",
-    name: "weaviate-0",
+    name: NODE_NAME,
+    operationalMode: "ReadWrite",
     shards: null,
     status: "HEALTHY",
     version: ctx.profile.version,
   };
   if (output === "verbose") {
-    const shards = states.flatMap((s) =>
-      [...s.shards.entries()].map(([tenant, objs]) => ({
-        class: s.def.class,
-        compressed: false,
-        loaded: true,
-        name: tenant || "shard0",
-        objectCount: objs.size,
-        vectorIndexingStatus: "READY",
-        vectorQueueLength: 0,
-      })),
-    );
+    // The loaded shards, by class: a class's one shard, or each active tenant of it.
+    const shards = states
+      .sort((a, b) => (a.def.class < b.def.class ? -1 : 1))
+      .flatMap((s) => {
+        const names = s.multiTenant ? [...s.tenants].filter(([, status]) => status === "HOT").map(([t]) => t) : [""];
+        return names.map((tenant) => ({
+          asyncReplicationStatus: [],
+          class: s.def.class,
+          compressed: false,
+          loaded: true,
+          name: shardName(s, tenant),
+          numberOfReplicas: 1,
+          objectCount: s.count(tenant),
+          replicationFactor: 1,
+          vectorIndexingStatus: "READY",
+          vectorQueueLength: 0,
+        }));
+      });
     node.shards = shards.length ? shards : null;
     node.stats = { objectCount: shards.reduce((n, s) => n + s.objectCount, 0), shardCount: shards.length };
   }

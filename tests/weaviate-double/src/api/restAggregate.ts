@@ -3,6 +3,7 @@
 import { DoubleContext } from "../context.js";
 import { StoredObject } from "../db/store.js";
 import { T } from "../json/bind.js";
+import { WhereFilterModel } from "../json/models.js";
 import { JsonValue, toPlain } from "../json/decode.js";
 import { Reply, jsonReply } from "../http/reply.js";
 import { DoubleRequest } from "../http/request.js";
@@ -13,7 +14,7 @@ import { WhereInput } from "../search/filter.js";
 import { Refusal, openRequest, tenantOf } from "./restCommon.js";
 
 const AggregateModel = T.struct("AggregateRequest", {
-  where: T.any,
+  where: WhereFilterModel,
   tenant: T.string(),
   groupBy: T.string(),
   limit: T.int64,

@@ -7,6 +7,7 @@ import { resolveTenant, WriteError } from "../db/objects.js";
 import { upperFirst } from "../db/schema.js";
 import { ClassState } from "../db/store.js";
 import { TypeSpec } from "../json/bind.js";
+import { whereModelRefusal } from "../json/models.js";
 import { Reply, errorList } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
 
@@ -34,6 +35,8 @@ export function openRequest<B>(req: DoubleRequest, ctx: DoubleContext, model: Ty
   const bound = bindBody<B>(req, model, true);
   if (!bound.ok) throw new Refusal(bound.reply.status, (JSON.parse(String(bound.reply.body)) as { message: string }).message);
   const body = bound.value as B & Record<string, unknown>;
+  const badWhere = body.where === undefined ? null : whereModelRefusal(body.where, "where");
+  if (badWhere) refuse(422, badWhere);
   for (const name of reserved) if (body[name] !== undefined) refuse(422, `${name} is not yet supported`);
   const denied = forbidden(req, ctx, { action: "read_data", collection: upperFirst(req.params.collection), tenant: typeof body.tenant === "string" ? body.tenant : undefined });
   if (denied) refuse(403, denied);

@@ -1,13 +1,15 @@
-// The REST Search API: POST /v1/search/{collection}/near-text|bm25|hybrid|near-object|near-vector, and the
-// routes' wiring with POST /v1/aggregate/{collection}. They answer also where GraphQL is switched off.
+// The REST Search API: POST /v1/search/{collection}/near-text|bm25|hybrid|near-object, and the routes'
+// wiring with POST /v1/aggregate/{collection}. They answer also where GraphQL is switched off. There is no
+// near-vector route: its path gets the routes' 404 like any other unknown search type.
 
 import { DoubleContext } from "../context.js";
 import { isReferenceType, PropertyDef } from "../db/schema.js";
 import { ClassState, vectorSpaces } from "../db/store.js";
 import { parseUuid } from "../db/values.js";
 import { T, TypeSpec } from "../json/bind.js";
+import { WhereFilterModel } from "../json/models.js";
 import { F32 } from "../json/encode.js";
-import { GoNumber, JsonValue, toPlain } from "../json/decode.js";
+import { JsonValue, toPlain } from "../json/decode.js";
 import { Reply, errorList, jsonReply } from "../http/reply.js";
 import { DoubleRequest } from "../http/request.js";
 import { Router } from "../http/router.js";
@@ -27,7 +29,7 @@ const COMMON_FIELDS: Record<string, TypeSpec> = {
   limit: T.int64,
   offset: T.int64,
   autoLimit: T.int64,
-  where: T.any,
+  where: WhereFilterModel,
   returnProperties: stringList,
   returnReferences: T.any,
   returnMetadata: stringList,
@@ -43,7 +45,7 @@ const COMMON_FIELDS: Record<string, TypeSpec> = {
 
 const VECTOR_LIMITS: Record<string, TypeSpec> = { certainty: T.float64, distance: T.float64, targetVector: T.string() };
 
-type Kind = "near-text" | "bm25" | "hybrid" | "near-object" | "near-vector";
+type Kind = "near-text" | "bm25" | "hybrid" | "near-object";
 
 const MODELS: Record<Kind, TypeSpec> = {
   "near-text": T.struct("SearchNearTextRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, query: stringList }),
@@ -58,7 +60,6 @@ const MODELS: Record<Kind, TypeSpec> = {
     targetVector: T.string(),
   }),
   "near-object": T.struct("SearchNearObjectRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, id: T.string("strfmt.UUID") }),
-  "near-vector": T.struct("SearchNearVectorRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, vector: T.any }),
 };
 
 const METADATA = ["distance", "certainty", "score", "explainScore", "creationTime", "lastUpdateTime"];
@@ -84,7 +85,6 @@ export interface SearchBody {
   distance?: number;
   targetVector?: string;
   id?: string;
-  vector?: JsonValue;
   [reserved: string]: unknown;
 }
 
@@ -173,16 +173,6 @@ function searchArguments(kind: Kind, body: SearchBody, state: ClassState, tenant
       if (!state.shard(tenant).get(id)) refuse(400, `no object with id ${id} in collection ${state.def.class}`);
       return { nearObject: { id, certainty: body.certainty, distance: body.distance, targetVectors: targetVectors(body) } };
     }
-    case "near-vector": {
-      const raw = body.vector;
-      if (raw === undefined) refuse(422, "vector in body is required");
-      if (!Array.isArray(raw)) return refuse(400, "vector must be an array of numbers");
-      if (raw.some(Array.isArray)) refuse(422, "multi-vector search is not supported on this route: vector must be a flat array of numbers");
-      if (!raw.length || raw.some((x) => !(x instanceof GoNumber))) refuse(400, "vector must be a non-empty array of numbers");
-      checkVectorLimits(body);
-      const vector = raw.map((x) => (x as GoNumber).toNumber());
-      return { nearVector: { vector, certainty: body.certainty, distance: body.distance, targetVectors: targetVectors(body) } };
-    }
   }
 }
 
@@ -215,7 +205,7 @@ function engineStatus(message: string): number {
 }
 
 function metadataOf(kind: Kind, state: ClassState, hit: Hit, wanted: string[], targetVector: string | undefined): Record<string, unknown> | undefined {
-  const vectorSearch = kind === "near-text" || kind === "near-object" || kind === "near-vector";
+  const vectorSearch = kind === "near-text" || kind === "near-object";
   const space = vectorSpaces(state.def).find((s) => s.name === (targetVector ?? s.name));
   const out: Record<string, unknown> = {};
   for (const name of wanted) {

@@ -8,6 +8,7 @@ import { ClassModel, PropertyModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
 import { Router } from "../http/router.js";
+import { NODE_NAME, shardName } from "../db/store.js";
 
 /** Free-form settings (moduleConfig, vectorIndexConfig...) keep JSON numbers; store them as plain numbers. */
 function plainConfig<T>(value: T | undefined): Partial<T> {
@@ -37,6 +38,11 @@ function getClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   return state ? jsonReply(200, classView(state.def)) : emptyReply(404);
 }
 
+/** A schema change the server refuses: its error list beside an empty `allowed` member. */
+function schemaRefusal(message: string): Reply {
+  return jsonReply(422, { allowed: null, error: [{ message }] });
+}
+
 function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<Partial<ClassDef>>(req, ClassModel, true);
   if (!body.ok) return body.reply;
@@ -47,7 +53,7 @@ function createClass(req: DoubleRequest, ctx: DoubleContext): Reply {
     ctx.db.add(def);
     return jsonReply(200, classView(def));
   } catch (e) {
-    if (e instanceof SchemaError) return errorList(422, e.message);
+    if (e instanceof SchemaError) return schemaRefusal(e.message);
     throw e;
   }
 }
@@ -68,7 +74,7 @@ function updateClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   if (!state) return errorList(422, `class '${req.params.className}' not found`);
   const given = plainConfig(body.value);
   if (given.class !== undefined && given.class !== state.def.class) {
-    return errorList(422, `class name is immutable: attempted change from "${state.def.class}" to "${given.class}"`);
+    return schemaRefusal(`class name is immutable: attempted change from "${state.def.class}" to "${given.class}"`);
   }
   // Only the mutable parts change; properties and vector settings stay as stored.
   if (given.description !== undefined) state.def.description = given.description;
@@ -89,7 +95,7 @@ function addProperty(req: DoubleRequest, ctx: DoubleContext): Reply {
     state.def.properties = [...(state.def.properties ?? []), prop];
     return jsonReply(200, structuredClone(prop));
   } catch (e) {
-    if (e instanceof SchemaError) return errorList(422, e.message);
+    if (e instanceof SchemaError) return schemaRefusal(e.message);
     throw e;
   }
 }
@@ -97,8 +103,10 @@ function addProperty(req: DoubleRequest, ctx: DoubleContext): Reply {
 function getShards(req: DoubleRequest, ctx: DoubleContext): Reply {
   const state = ctx.db.get(req.params.className);
   if (!state) return errorList(404, `class ${req.params.className} not found`);
-  if (state.multiTenant) return jsonReply(200, [...state.tenants.keys()].map((name) => ({ name, status: "READY", vectorQueueSize: 0 })));
-  return jsonReply(200, [{ name: "shard0", status: "READY", vectorQueueSize: 0 }]);
+  const names = state.multiTenant ? [...state.tenants.keys()] : [shardName(state, "")];
+  // 1.40 adds each shard's status per node.
+  const perNode = ctx.profile.perNodeStatus ? { per_node_status: { [NODE_NAME]: "READY" } } : {};
+  return jsonReply(200, names.map((name) => ({ name, ...perNode, status: "READY", vectorQueueSize: 0 })));
 }
 
 export function addSchemaRoutes(router: Router<DoubleContext>): void {

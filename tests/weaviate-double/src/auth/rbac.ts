@@ -2,8 +2,10 @@
 // collection, and the forbidden texts that name the missing action and resource.
 
 import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 
-export type Domain = "collections" | "data" | "tenants";
+/** The domains whose scope the double checks; "other" actions (roles, users, backups, …) are all or nothing. */
+export type Domain = "collections" | "data" | "tenants" | "nodes" | "other";
 
 /** A permission as stored: one action on one collection (or "*") and tenant (or "*"). */
 export interface Grant {
@@ -11,11 +13,15 @@ export interface Grant {
   domain: Domain;
   collection: string;
   tenant: string;
+  /** Of read_nodes: "verbose" also allows "minimal". */
+  verbosity?: string;
 }
 
 export interface Role {
   name: string;
   grants: Grant[];
+  /** The permissions as Weaviate lists them, where they hold more than the grants the double checks. */
+  permissions?: unknown[];
 }
 
 export interface User {
@@ -43,7 +49,12 @@ const ACTIONS: Record<string, Domain> = {
   create_tenants: "tenants",
   update_tenants: "tenants",
   delete_tenants: "tenants",
+  read_nodes: "nodes",
 };
+
+/** Weaviate's built-in roles, as its role listing shows them. */
+const BUILTIN_PERMISSIONS = JSON.parse(readFileSync(fileURLToPath(new URL("./builtinRoles.json", import.meta.url)), "utf8")) as Array<{ name: string; permissions: Array<Record<string, unknown>> }>;
+const OTHER_ACTIONS = new Set(BUILTIN_PERMISSIONS.flatMap((r) => r.permissions.map((p) => String(p.action))).filter((a) => !ACTIONS[a]));
 
 export class UsersError extends Error {}
 
@@ -61,13 +72,22 @@ function text(v: unknown, fallback: string | undefined, where: string): string {
 function parseGrant(raw: unknown, where: string): Grant {
   if (!isObject(raw)) throw new UsersError(`${where} must be an object`);
   const action = text(raw.action, undefined, `${where}.action`);
+  if (OTHER_ACTIONS.has(action)) return { action, domain: "other", collection: "*", tenant: "*" };
   const domain = ACTIONS[action];
-  if (!domain) throw new UsersError(`${where}.action ${JSON.stringify(action)} is not one of ${Object.keys(ACTIONS).join(", ")}`);
+  if (!domain) throw new UsersError(`${where}.action ${JSON.stringify(action)} is not one of ${[...Object.keys(ACTIONS), ...OTHER_ACTIONS].join(", ")}`);
   const scoped = isObject(raw[domain]) ? (raw[domain] as Record<string, unknown>) : {};
   const collection = text(scoped.collection ?? raw.collection, "*", `${where}.collection`);
   const tenant = text(scoped.tenant ?? raw.tenant, "*", `${where}.tenant`);
+  if (domain === "nodes") return { action, domain, collection, tenant, verbosity: text(scoped.verbosity, "minimal", `${where}.verbosity`) };
   return { action, domain, collection, tenant };
 }
+
+/** The built-in roles; "root" is the role of the key that may do everything. */
+export const BUILTIN_ROLES: Role[] = BUILTIN_PERMISSIONS.map((r) => ({
+  name: r.name,
+  grants: r.permissions.map((p, i) => parseGrant(p, `${r.name}.permissions[${i}]`)),
+  permissions: r.permissions,
+}));
 
 export function parseUsers(doc: unknown): User[] {
   if (!isObject(doc) || !Array.isArray(doc.users)) throw new UsersError('a users file must be {"users": [...]}');
@@ -104,6 +124,8 @@ export interface Need {
   collection: string;
   tenant?: string;
   object?: string;
+  /** Of read_nodes: the output asked for. */
+  verbosity?: string;
 }
 
 function covers(given: string, wanted: string): boolean {
@@ -112,10 +134,14 @@ function covers(given: string, wanted: string): boolean {
 
 export function allows(user: User, need: Need): boolean {
   if (user.root) return true;
-  const domain = ACTIONS[need.action];
-  return user.roles.some((role) =>
-    role.grants.some((g) => g.action === need.action && covers(g.collection, need.collection) && (domain === "collections" || covers(g.tenant, need.tenant ?? "*"))),
-  );
+  const domain = ACTIONS[need.action] ?? "other";
+  const scoped = (g: Grant) => {
+    if (domain === "other") return true;
+    if (!covers(g.collection, need.collection)) return false;
+    if (domain === "nodes") return g.verbosity === "verbose" || need.verbosity !== "verbose";
+    return domain === "collections" || covers(g.tenant, need.tenant ?? "*");
+  };
+  return user.roles.some((role) => role.grants.some((g) => g.action === need.action && scoped(g)));
 }
 
 /** The resource as the forbidden text names it. */
@@ -123,6 +149,8 @@ function resource(need: Need): string {
   const domain = ACTIONS[need.action];
   if (domain === "collections") return `[[Domain: collections, Collection: ${need.collection}]]`;
   if (domain === "tenants") return `[[Domain: tenants, Collection: ${need.collection}, Tenant: ${need.tenant ?? "*"}]]`;
+  if (domain === "other" || domain === undefined) return `[[Domain: ${need.action.replace(/^[a-z]+_/, "")}]]`;
+  if (domain === "nodes") return need.verbosity === "verbose" ? `[[Domain: nodes, Verbosity: verbose, Collection: ${need.collection}]]` : "[[Domain: nodes, Verbosity: minimal]]";
   return `[[Domain: data, Collection: ${need.collection}, Tenant: ${need.tenant ?? "*"}, Object: ${need.object ?? "*"}]]`;
 }
 
@@ -130,16 +158,20 @@ export function forbiddenText(user: User, need: Need): string {
   return `rbac: authorization, forbidden action: user '${user.username}' has insufficient permissions to ${need.action} ${resource(need)}`;
 }
 
-/** GET /v1/users/own-info: the user and its roles in Weaviate's permission shape. */
+/** A role in Weaviate's permission shape. */
+export function roleView(r: Role): { name: string; permissions: unknown[] } {
+  const scope = (g: Grant) => {
+    if (g.domain === "collections") return { collection: g.collection };
+    if (g.domain === "tenants") return { collection: g.collection, tenant: g.tenant };
+    if (g.domain === "nodes") return { collection: g.collection, verbosity: g.verbosity };
+    return { collection: g.collection, object: "*", tenant: g.tenant };
+  };
+  return { name: r.name, permissions: r.permissions ?? r.grants.map((g) => ({ action: g.action, [g.domain]: scope(g) })) };
+}
+
+/** GET /v1/users/own-info: the user and its roles; the key that may do everything holds "root". */
 export function ownInfo(user: User, rbac: boolean): Record<string, unknown> {
-  const roles = rbac && !user.root && user.roles.length
-    ? user.roles.map((r) => ({
-        name: r.name,
-        permissions: r.grants.map((g) => ({
-          action: g.action,
-          [g.domain]: g.domain === "collections" ? { collection: g.collection } : g.domain === "tenants" ? { collection: g.collection, tenant: g.tenant } : { collection: g.collection, object: "*", tenant: g.tenant },
-        })),
-      }))
-    : null;
+  const held = user.root ? BUILTIN_ROLES.filter((r) => r.name === "root") : user.roles;
+  const roles = rbac && held.length ? held.map(roleView) : null;
   return { groups: null, roles, username: user.username };
 }

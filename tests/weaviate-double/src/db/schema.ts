@@ -47,6 +47,9 @@ export const TEXT_VECTORIZERS = [
   "text2vec-weaviate",
 ];
 
+/** Settings a vectorizer module fills in when the class leaves them out. */
+const MODULE_DEFAULTS: Record<string, Record<string, Json>> = { "text2vec-transformers": { poolingStrategy: "masked_mean" } };
+
 export const MODULE_META: Record<string, { name: string; documentationHref: string }> = {
   "text2vec-contextionary": { name: "Contextionary Module", documentationHref: "https://weaviate.io/developers/weaviate/modules/retriever-vectorizer-modules/text2vec-contextionary" },
   "text2vec-transformers": { name: "Transformers Module", documentationHref: "https://weaviate.io/developers/weaviate/modules/retriever-vectorizer-modules/text2vec-transformers" },
@@ -166,7 +169,7 @@ export function applyPropertyDefaults(prop: PropertyDef, textVectorizers: string
     delete out.tokenization;
     if (out.indexSearchable === undefined) out.indexSearchable = false;
   }
-  if (out.indexFilterable === undefined) out.indexFilterable = first !== "blob";
+  if (out.indexFilterable === undefined) out.indexFilterable = true;
   if (out.indexRangeFilters === undefined) out.indexRangeFilters = false;
   if (out.nestedProperties && out.nestedProperties.length) {
     out.nestedProperties = out.nestedProperties.map((np) => {
@@ -175,7 +178,7 @@ export function applyPropertyDefaults(prop: PropertyDef, textVectorizers: string
       return d as NestedPropertyDef;
     });
   } else delete out.nestedProperties;
-  if (!nested && textVectorizers.length && isTextType(first)) {
+  if (!nested && textVectorizers.length) {
     const mc = isRecord(out.moduleConfig) ? { ...out.moduleConfig } : {};
     for (const m of textVectorizers) mc[m] = { skip: false, vectorizePropertyName: false, ...(isRecord(mc[m]) ? (mc[m] as object) : {}) };
     out.moduleConfig = mc;
@@ -243,7 +246,13 @@ export function prepareClass(input: Partial<ClassDef>, existing: ExistingNames):
   }
   const moduleConfig: Record<string, Json> = isRecord(input.moduleConfig) ? { ...input.moduleConfig } : {};
   if (out.vectorizer && out.vectorizer !== "none") {
-    moduleConfig[out.vectorizer] = { vectorizeClassName: true, ...(isRecord(moduleConfig[out.vectorizer]) ? (moduleConfig[out.vectorizer] as object) : {}) };
+    const given = isRecord(moduleConfig[out.vectorizer]) ? (moduleConfig[out.vectorizer] as object) : {};
+    moduleConfig[out.vectorizer] = { ...MODULE_DEFAULTS[out.vectorizer], vectorizeClassName: true, ...given };
+  }
+  for (const vc of Object.values(out.vectorConfig ?? {})) {
+    for (const [module, config] of Object.entries(vc.vectorizer ?? {})) {
+      if (MODULE_DEFAULTS[module]) vc.vectorizer![module] = { ...MODULE_DEFAULTS[module], ...(isRecord(config) ? config : {}) };
+    }
   }
   if (Object.keys(moduleConfig).length) out.moduleConfig = moduleConfig;
 

@@ -1,5 +1,6 @@
 // The in-memory database: classes in creation order, their objects per tenant, and tenants.
 
+import { createHash } from "node:crypto";
 import { own } from "../own.js";
 import { embedText } from "../search/embed.js";
 import { Profile } from "../profile/profile.js";
@@ -45,6 +46,26 @@ export class ClassState {
   count(tenant: string): number {
     return this.shards.get(tenant)?.size ?? 0;
   }
+}
+
+/** The one node of the double's cluster. */
+export const NODE_NAME = "node1";
+
+const SHARD_ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+/**
+ * The name of a class's shard: a tenant's own name, else 12 letters and digits that Weaviate picks at
+ * random (here derived from the class name, so that it stays the same across runs).
+ */
+export function shardName(state: ClassState, tenant: string): string {
+  if (tenant) return tenant;
+  const bytes = createHash("sha256").update(state.def.class.toLowerCase()).digest();
+  const chars = [...bytes.subarray(0, 12)].map((b) => SHARD_ALPHABET[b % SHARD_ALPHABET.length]);
+  // Mixed like a random name: at least a capital, a small letter and a digit.
+  chars[1] = SHARD_ALPHABET[bytes[20] % 26];
+  chars[5] = SHARD_ALPHABET[26 + (bytes[21] % 26)];
+  chars[8] = SHARD_ALPHABET[52 + (bytes[22] % 10)];
+  return chars.join("");
 }
 
 /** One vector space of a class: the legacy vector (name "") or a named vector. */

@@ -7,7 +7,8 @@ import { ClassState, StoredObject, vectorSpaces } from "../db/store.js";
 import { parseBeacon } from "../db/values.js";
 import { F32 } from "../json/encode.js";
 import { SearchError, maxResultsMessage } from "../search/errors.js";
-import { shardOf } from "./tenant.js";
+import { searchPrefix, shardOf } from "./tenant.js";
+import { filtering } from "../search/filterError.js";
 import { WhereInput } from "../search/filter.js";
 import { Hit, SearchRequest, search } from "../search/engine.js";
 import { Document, Field, FragmentDefinition, OperationDefinition, SelectionSet, TypeRef, Value, typeRefText } from "./ast.js";
@@ -286,7 +287,7 @@ export class Executor {
       if (!nv.vector || !nv.vector.length) throw new ResolverError("nearVector: vector cannot be empty");
       req.nearVector = args.nearVector as SearchRequest["nearVector"];
     }
-    const hits = search(this.ctx.db, state, tenant, req);
+    const hits = filtering(state, tenant, searchPrefix(state, args), () => search(this.ctx.db, state, tenant, req));
     return hits.map((hit) => this.objectValue(state, tenant, hit, fields));
   }
 
@@ -402,7 +403,8 @@ export class Executor {
 
   private aggregateClass(state: ClassState, fields: Field[], args: Record<string, unknown>): unknown[] {
     const tenant = shardOf(state, args, "aggregate");
-    const hits = search(this.ctx.db, state, tenant, { limit: Number.MAX_SAFE_INTEGER, offset: 0, where: args.where as WhereInput | undefined });
+    const where = args.where as WhereInput | undefined;
+    const hits = filtering(state, tenant, undefined, () => search(this.ctx.db, state, tenant, { limit: Number.MAX_SAFE_INTEGER, offset: 0, where }));
     const groupBy = args.groupBy as string[] | undefined;
     const groups: Array<{ path?: string[]; value?: string; objects: StoredObject[] }> = [];
     if (groupBy && groupBy.length) {

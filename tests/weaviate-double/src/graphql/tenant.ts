@@ -11,13 +11,14 @@ export function shardOf(state: ClassState, args: Record<string, unknown>, road: 
   } catch (e) {
     if (!(e instanceof WriteError)) throw e;
     if (road === "aggregate") throw new SearchError(e.message);
-    const index = state.def.class.toLowerCase();
-    const prefix =
-      args.nearText || args.nearVector || args.nearObject
-        ? `explorer: get class: vector search: object vector search at index ${index}`
-        : args.bm25 || args.hybrid
-          ? `explorer: get class: vector search: object search at index ${index}`
-          : `explorer: list class: search: object search at index ${index}`;
-    throw new SearchError(`${prefix}: ${e.message}`);
+    throw new SearchError(`${searchPrefix(state, args)}: ${e.message}`);
   }
+}
+
+/** How a Get words a failure of its search: as a plain listing, a keyword search or a vector search. */
+export function searchPrefix(state: ClassState, args: { nearText?: unknown; nearVector?: unknown; nearObject?: unknown; bm25?: unknown; hybrid?: unknown }): string {
+  const index = state.def.class.toLowerCase();
+  if (args.nearText || args.nearVector || args.nearObject) return `explorer: get class: vector search: object vector search at index ${index}`;
+  if (args.bm25 || args.hybrid) return `explorer: get class: vector search: object search at index ${index}`;
+  return `explorer: list class: search: object search at index ${index}`;
 }

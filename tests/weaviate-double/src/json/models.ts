@@ -93,3 +93,41 @@ export const GraphQLQueryModel = T.struct("GraphQLQuery", {
 export const TenantModel = T.struct("Tenant", { name: T.string(), activityStatus: T.string() });
 export const TenantListModel = T.slice(TenantModel, "[]*models.Tenant");
 export const StringListModel = stringList;
+
+// A filter as the REST routes bind it: one member per value type, the single values not taking a list.
+const whereFilter: TypeSpec = { k: "struct", name: "WhereFilter", go: "models.WhereFilter", fields: {} };
+Object.assign((whereFilter as { fields: Record<string, TypeSpec> }).fields, {
+  operator: T.string(),
+  path: stringList,
+  operands: T.slice(whereFilter, "[]*models.WhereFilter"),
+  valueInt: T.int64,
+  valueNumber: T.float64,
+  valueBoolean: T.bool,
+  valueString: T.string(),
+  valueText: T.string(),
+  valueDate: T.string(),
+  valueIntArray: T.slice(T.int64, "[]int64"),
+  valueNumberArray: T.slice(T.float64, "[]float64"),
+  valueBooleanArray: T.slice(T.bool, "[]bool"),
+  valueStringArray: stringList,
+  valueTextArray: stringList,
+  valueDateArray: stringList,
+  valueGeoRange: T.struct("WhereFilterGeoRange", {
+    distance: T.struct("WhereFilterGeoRangeDistance", { max: T.float64 }),
+    geoCoordinates: T.struct("GeoCoordinates", { latitude: T.float32, longitude: T.float32 }),
+  }),
+});
+export const WhereFilterModel = whereFilter;
+
+const WHERE_OPERATORS = "And Or Equal Like NotEqual GreaterThan GreaterThanEqual LessThan LessThanEqual WithinGeoRange IsNull ContainsAny ContainsAll ContainsNone Not".split(" ");
+
+/** The model's own check of a bound filter (its operator enumeration), as "<path>.operator in body …". */
+export function whereModelRefusal(where: unknown, path: string): string | null {
+  const w = where as { operator?: string; operands?: unknown[] };
+  if (w.operator !== undefined && !WHERE_OPERATORS.includes(w.operator)) return `${path}.operator in body should be one of [${WHERE_OPERATORS.join(" ")}]`;
+  for (const [i, operand] of (w.operands ?? []).entries()) {
+    const refusal = operand === null ? null : whereModelRefusal(operand, `${path}.operands.${i}`);
+    if (refusal) return refusal;
+  }
+  return null;
+}

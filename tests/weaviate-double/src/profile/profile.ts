@@ -42,7 +42,7 @@ export const PROFILES: Record<ProfileName, Profile> = {
   "1.39": {
     name: "1.39",
     version: "1.39.9",
-    restSearch: "on",
+    restSearch: "off",
     shuffledClasses: true,
     autoSchemaNamedVector: true,
     currentDefaults: true,

@@ -70,6 +70,10 @@ function movement(state: ClassState, tenant: string, m: MoveInput | undefined, s
 }
 
 export function search(db: Database, state: ClassState, tenant: string, req: SearchRequest): Hit[] {
+  if (req.after !== undefined) {
+    const clash = req.where ? "where" : req.sort?.length ? "sort" : req.offset ? "offset" : undefined;
+    if (clash) throw new SearchError(`cursor api: invalid 'after' parameter: ${clash} cannot be set with after and limit parameters`);
+  }
   const all = state.sorted(tenant);
   let candidates = all;
   if (req.where) {

@@ -1,13 +1,36 @@
-// `where` filters: validation against the class and evaluation on stored objects.
+// Filters: checked against the class and its indexes, then evaluated on stored objects, the same for
+// every road that filters (GraphQL `where`, the REST routes' `where`, batch delete's `match.where`, and
+// the gRPC road's `filters` once translated).
 
 import { ClassDef, PropertyDef, isReferenceType } from "../db/schema.js";
 import { Database, StoredObject } from "../db/store.js";
-import { dateMillis, parseBeacon, parseDate } from "../db/values.js";
+import { parseBeacon } from "../db/values.js";
 import { own } from "../own.js";
 import { NULL_STATE_MESSAGE, SearchError } from "./errors.js";
-import { tokenize } from "./tokenize.js";
+import { FilterError, Predicate, nested } from "./filterError.js";
+import { likeRegex, textMatcher } from "./filterText.js";
+import { rfc3339Refusal } from "./goTime.js";
+import { classStopwords } from "./tokenize.js";
 
-/** The REST form, or GraphQL's, whose value members also take a list (for Contains…). */
+export type { Predicate } from "./filterError.js";
+
+/**
+ * The one form of a filter inside the double (the REST model's, whose value members also take a list as
+ * GraphQL's do):
+ * - `{ operator: "And" | "Or" | "Not", operands: [filter, …] }`;
+ * - `{ operator, path, <one value member> }` with operator `Equal`, `NotEqual`, `GreaterThan`,
+ *   `GreaterThanEqual`, `LessThan`, `LessThanEqual`, `Like`, `IsNull` (valueBoolean), `ContainsAny`,
+ *   `ContainsAll`, `ContainsNone` or `WithinGeoRange` (valueGeoRange);
+ * - `path`: `[property]`; through a reference `[refProperty, TargetClass, property…]`, or
+ *   `[refProperty, property]` when the reference has one target class; or `id` / `_id`,
+ *   `_creationTimeUnix`, `_lastUpdateTimeUnix`;
+ * - values are plain numbers, strings and booleans; `value…` holds one value, or a list for Contains…;
+ *   `value…Array` always a list. Dates are RFC 3339 texts.
+ * A gRPC `Filters` message maps onto it as OPERATOR_EQUAL → "Equal", `filters` → `operands`,
+ * `target.property` → `[property]`, `target.singleTarget {on, target}` → `[on, …target's path]`,
+ * `valueTextArray.values` → `valueTextArray`, `valueGeo {latitude, longitude, distance}` → `valueGeoRange`.
+ * Compiling throws FilterError; `filterFailure` (filterError.ts) words it for the road.
+ */
 export interface WhereInput {
   operator?: string;
   path?: string[];
@@ -27,8 +50,6 @@ export interface WhereInput {
   valueGeoRange?: { geoCoordinates?: { latitude?: number; longitude?: number }; distance?: { max?: number } };
 }
 
-export type Predicate = (obj: StoredObject) => boolean;
-
 const VALUE_KEYS = [
   "valueInt", "valueNumber", "valueBoolean", "valueString", "valueText", "valueDate",
   "valueIntArray", "valueNumberArray", "valueBooleanArray", "valueStringArray", "valueTextArray", "valueDateArray", "valueGeoRange",
@@ -36,7 +57,7 @@ const VALUE_KEYS = [
 type ValueKey = (typeof VALUE_KEYS)[number];
 
 const fail = (m: string): never => {
-  throw new SearchError(`invalid 'where' filter: ${m}`);
+  throw new FilterError(`invalid 'where' filter: ${m}`, "schema");
 };
 
 /** The value key a property type takes (what Weaviate suggests in its type-mismatch message). */
@@ -70,11 +91,6 @@ function compatible(type: string, key: ValueKey): boolean {
   return k === "valueText" || k === "valueString";
 }
 
-function likeRegex(pattern: string): RegExp {
-  const body = pattern.replace(/[.+^${}()|[\]\\]/g, "\\$&").replace(/\*/g, ".*").replace(/\?/g, ".");
-  return new RegExp(`^${body}$`, "s");
-}
-
 function haversineMeters(lat1: number, lon1: number, lat2: number, lon2: number): number {
   const r = 6371000;
   const rad = (d: number) => (d * Math.PI) / 180;
@@ -102,12 +118,34 @@ function compare(op: string, a: number | string, b: number | string): boolean {
   return false;
 }
 
-/** Compiles a where filter for objects of `def`; throws SearchError for an invalid one. */
+const TIMESTAMPS_MESSAGE = "timestamps must be indexed to be filterable! add `indexTimestamps: true` to the invertedIndexConfig";
+
+/** Whether the property has an index a filter can use: filterable, searchable text, or range filters. */
+function filterable(p: PropertyDef): boolean {
+  const base = p.dataType[0].replace(/\[\]$/, "");
+  if (p.indexFilterable !== false) return true;
+  if (base === "text" && p.indexSearchable !== false) return true;
+  return (base === "int" || base === "number" || base === "date") && p.indexRangeFilters === true;
+}
+
+/** What Weaviate's null-state index counts as null: no value, an empty text, an empty list. */
+function isNull(v: unknown): boolean {
+  return v === undefined || v === null || v === "" || (Array.isArray(v) && v.length === 0);
+}
+
+/** A date value of a filter: RFC 3339 only, as the shard's searcher parses it. */
+function filterDate(x: unknown): number {
+  const refusal = rfc3339Refusal(String(x));
+  if (refusal) throw new FilterError(`trying parse time as RFC3339 string: ${refusal}`, "shard");
+  return Date.parse(String(x));
+}
+
+/** Compiles a filter (the form above) for objects of `def`; throws FilterError for one that cannot run. */
 export function compileFilter(db: Database, def: ClassDef, where: WhereInput, tenant: string): Predicate {
   const op = where.operator;
   if (!op) fail("operator is required");
   if (op === "And" || op === "Or" || op === "Not") {
-    const parts = (where.operands ?? []).map((w) => compileFilter(db, def, w, tenant));
+    const parts = (where.operands ?? []).map((w, i) => nested(i, () => compileFilter(db, def, w, tenant)));
     if (!parts.length) fail(`operator '${op}' requires operands`);
     if (op === "And") return (o) => parts.every((p) => p(o));
     if (op === "Or") return (o) => parts.some((p) => p(o));
@@ -132,8 +170,11 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
     return scalarMatcher(op, [value].flat().map((id) => String(id).toLowerCase()), (o) => [o.id], key, Array.isArray(value));
   }
   if (head === "_creationTimeUnix" || head === "_lastUpdateTimeUnix") {
-    const want = Number(key === "valueDate" ? Date.parse(String(value)) : value);
-    return (o) => compare(op, head === "_creationTimeUnix" ? o.creationTimeUnix : o.lastUpdateTimeUnix, want);
+    if (def.invertedIndexConfig?.indexTimestamps !== true) throw new FilterError(TIMESTAMPS_MESSAGE, "shard");
+    const at = (o: StoredObject) => (head === "_creationTimeUnix" ? o.creationTimeUnix : o.lastUpdateTimeUnix);
+    // The index keeps the milliseconds as text: a date is turned into them, any other text compared as text.
+    if (key === "valueDate") return scalarMatcher(op, [value].flat().map(filterDate), (o) => [at(o)], key, Array.isArray(value));
+    return scalarMatcher(op, [value].flat().map(String), (o) => [String(at(o))], key, Array.isArray(value));
   }
   const prop = (def.properties ?? []).find((p) => p.name === head);
   if (!prop) {
@@ -141,17 +182,19 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
   }
   const p = prop as PropertyDef;
   if (isReferenceType(p.dataType)) {
-    if (rest.length < 2) fail(`reference property '${head}' needs a path of the form [${head}, <Class>, <property>]`);
-    const target = db.get(rest[0]);
-    if (!target || !p.dataType.includes(rest[0])) fail(`class '${rest[0]}' is not a target of reference property '${head}'`);
-    const inner = leaf(db, target!.def, rest.slice(1), op, key, value, tenant);
+    // [ref, Class, prop…], or [ref, prop…] when the reference has one target.
+    const [targetClass, inner] = rest.length >= 2 && p.dataType.includes(rest[0]) ? [rest[0], rest.slice(1)] : p.dataType.length === 1 ? [p.dataType[0], rest] : [rest[0], rest.slice(1)];
+    if (!inner.length) fail(`reference property '${head}' needs a path of the form [${head}, <Class>, <property>]`);
+    const target = db.get(targetClass);
+    if (!target || !p.dataType.includes(targetClass)) fail(`class '${targetClass}' is not a target of reference property '${head}'`);
+    const match = leaf(db, target!.def, inner, op, key, value, tenant);
     return (o) => {
       const refs = (own(o.properties, head) as Array<{ beacon: string }> | undefined) ?? [];
       return refs.some((r) => {
         const b = parseBeacon(r.beacon);
         if (!b || (b.className && b.className !== target!.def.class)) return false;
         const t = target!.shard(target!.multiTenant ? tenant : "").get(b.id);
-        return !!t && inner(t);
+        return !!t && match(t);
       });
     };
   }
@@ -160,7 +203,13 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
   if (op === "IsNull") {
     if (key !== "valueBoolean") fail(`operator IsNull requires valueBoolean`);
     if (def.invertedIndexConfig?.indexNullState !== true) throw new SearchError(NULL_STATE_MESSAGE);
-    return (o) => (own(o.properties, head) === undefined) === value;
+    return (o) => isNull(own(o.properties, head)) === value;
+  }
+  if (!filterable(p)) {
+    throw new FilterError(
+      `Filtering by property '${head}' requires inverted index. Is \`indexFilterable\` option of property '${head}' enabled? Set it to \`true\` or leave empty`,
+      "index",
+    );
   }
   if (!compatible(type, key)) {
     fail(`data type filter cannot use "${key}" on type "${type}", use "${expectedValueKey(type)}" instead`);
@@ -183,10 +232,11 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
     });
   }
   const base = type.replace(/\[\]$/, "");
-  if (base === "text") return textMatcher(op, p, key, value, values);
-  const norm = (x: unknown): number | string =>
-    base === "date" ? dateMillis(parseDate(String(x)) ?? String(x)) : base === "boolean" ? (x ? 1 : 0) : (x as number | string);
-  return scalarMatcher(op, Array.isArray(value) ? value.map(norm) : [norm(value)], (o) => values(o).map(norm), key, Array.isArray(value));
+  if (base === "text") return textMatcher(op, p, key, value, values, classStopwords(def.invertedIndexConfig));
+  const wantedOf = (x: unknown): number | string => (base === "date" ? filterDate(x) : base === "boolean" ? (x ? 1 : 0) : (x as number | string));
+  const stored = (x: unknown): number | string => (base === "date" ? Date.parse(String(x)) : base === "boolean" ? (x ? 1 : 0) : (x as number | string));
+  const wanted = Array.isArray(value) ? value.map(wantedOf) : [wantedOf(value)];
+  return scalarMatcher(op, wanted, (o) => values(o).map(stored), key, Array.isArray(value));
 }
 
 /** `list`: the value is a list (a value*Array member of the REST form, or a list literal in GraphQL). */
@@ -215,40 +265,4 @@ function scalarMatcher(op: string, wanted: Array<number | string>, actual: (o: S
     }
   }
   return fail(`operator '${op}' is not supported here`);
-}
-
-function textMatcher(op: string, prop: PropertyDef, key: string, value: unknown, values: (o: StoredObject) => unknown[]): Predicate {
-  const tok = prop.tokenization ?? "word";
-  const tokensOf = (o: StoredObject) => new Set(values(o).flatMap((v) => tokenize(String(v), tok)));
-  const wantedList = (Array.isArray(value) ? value : [value]).map(String);
-  const contains = (o: StoredObject, w: string) => {
-    if (tok === "field") return values(o).some((v) => String(v).trim() === w.trim());
-    const have = tokensOf(o);
-    const need = tokenize(w, tok);
-    return need.length > 0 && need.every((t) => have.has(t));
-  };
-  switch (op) {
-    case "Equal":
-      if (Array.isArray(value)) fail(`operator '${op}' needs a single value, not a list in ${key}`);
-      return (o) => contains(o, wantedList[0]);
-    case "NotEqual":
-      return (o) => !contains(o, wantedList[0]);
-    case "Like": {
-      const pattern = tok === "field" || tok === "whitespace" ? wantedList[0] : wantedList[0].toLowerCase();
-      const re = likeRegex(pattern);
-      return (o) => (tok === "field" ? values(o).map(String) : [...tokensOf(o)]).some((t) => re.test(t));
-    }
-    case "ContainsAny":
-      return (o) => wantedList.some((w) => contains(o, w));
-    case "ContainsAll":
-      return (o) => wantedList.every((w) => contains(o, w));
-    case "ContainsNone":
-      return (o) => !wantedList.some((w) => contains(o, w));
-    case "GreaterThan":
-    case "GreaterThanEqual":
-    case "LessThan":
-    case "LessThanEqual":
-      return (o) => values(o).some((v) => compare(op, String(v), wantedList[0]));
-  }
-  return fail(`operator '${op}' is not supported for text`);
 }

@@ -6,6 +6,21 @@ export const STOPWORDS_EN = new Set(
   ).split(" "),
 );
 
+/** The stopwords of a class: its preset (`en` or `none`) with its additions, without its removals. */
+export function classStopwords(invertedIndexConfig: Record<string, unknown> | undefined): Set<string> {
+  const config = (invertedIndexConfig?.stopwords ?? {}) as { preset?: string; additions?: string[] | null; removals?: string[] | null };
+  const words = new Set(config.preset === "none" ? [] : STOPWORDS_EN);
+  for (const w of config.additions ?? []) words.add(w);
+  for (const w of config.removals ?? []) words.delete(w);
+  return words;
+}
+
+/** Tokens of a Like pattern: as `tokenize`, but `*` and `?` stay part of a word. */
+export function tokenizeWithWildcards(text: string, tokenization: string | undefined): string[] {
+  if (tokenization === "word" || tokenization === undefined) return text.toLowerCase().split(/[^\p{L}\p{N}*?]+/u).filter(Boolean);
+  return tokenize(text, tokenization);
+}
+
 /** Splits a text into tokens the way the given tokenization does. */
 export function tokenize(text: string, tokenization: string | undefined): string[] {
   switch (tokenization) {

@@ -1,6 +1,6 @@
 // Vector search: choosing the vector space, building the query vector, distances and thresholds.
 
-import { ClassState, StoredObject, VectorSpace, vectorSpaces } from "../db/store.js";
+import { ClassState, StoredObject, VectorSpace, vectorSpaces, shardName } from "../db/store.js";
 import { embedText } from "./embed.js";
 import { SearchError } from "./errors.js";
 
@@ -57,7 +57,7 @@ const NO_TARGET: Record<VectorArgument, string> = {
 /** The shard a single-node class reads, as it appears in messages: <index>_<shard name>. */
 export function shardId(state: ClassState, tenant: string): string {
   const index = state.def.class.toLowerCase();
-  return `${index}_${tenant || "shard0"}`;
+  return `${index}_${shardName(state, tenant)}`;
 }
 
 function unknownTarget(state: ClassState, tenant: string, target: string, argument: VectorArgument, concepts: string[]): string {

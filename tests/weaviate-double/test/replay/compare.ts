@@ -42,9 +42,18 @@ const NUMERIC_TEXT = /^-?\d+\.\d+(e[-+]?\d+)?$/;
  * search that ranks and no cursor, comes back in an order Weaviate does not promise.
  */
 export function unorderedResults(request: Exchange["request"]): boolean {
+  const body = request.body as Json | null;
+  const filtered = isJson(body) && typeof body.query === "string" ? /\bwhere\s*:/.test(body.query) : hasFilter(body);
+  if (!filtered) return false;
   const text = typeof request.body === "string" ? request.body : JSON.stringify(request.body ?? "");
-  if (!/\bwhere\b|"filters"/.test(text)) return false;
   return !/\bsort\s*:|"sortBy"|\b(bm25|hybrid|near(Text|Vector|Object))\s*:|"(bm25Search|hybridSearch|nearText|nearVector|nearObject|after)"|\bafter\s*:/.test(text);
+}
+
+/** A REST `where` or gRPC `filters` member holding a filter, anywhere in a JSON body. */
+function hasFilter(value: unknown): boolean {
+  if (Array.isArray(value)) return value.some(hasFilter);
+  if (!isJson(value)) return false;
+  return Object.entries(value).some(([k, v]) => ((k === "where" || k === "filters") && isJson(v) && "operator" in v) || hasFilter(v));
 }
 
 function canonical(value: unknown): string {
