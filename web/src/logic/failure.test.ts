@@ -13,6 +13,16 @@ describe("errorHint", () => {
   ])("%j", (message, hint) => {
     expect(errorHint(message)).toBe(hint);
   });
+
+  it.each([
+    ["Weaviate returned 500 Internal Server Error", "extract auth: unauthorized: invalid api key", "Weaviate did not accept this API key."],
+    ["Weaviate returned 500 ", "anonymous access not enabled. Please authenticate", "Weaviate did not accept this API key."],
+    ["Weaviate returned 500 Internal Server Error", 'tenant not found: "zz"', undefined],
+    ["Weaviate returned 500 Internal Server Error", undefined, undefined],
+    ["Weaviate returned 422 Unprocessable Entity", "invalid api key", undefined],
+  ])("a refused key behind %j: %j", (message, detail, hint) => {
+    expect(errorHint(message, detail)).toBe(hint);
+  });
 });
 
 describe("ensureOk and failureMessage", () => {

@@ -39,8 +39,13 @@ const HINTS: Readonly<Record<string, string>> = {
   "403": "This API key's role does not allow this action.",
 };
 
-// What a refusal of the key (401) or of its role (403) means, for the line under the message.
-export function errorHint(message: string): string | undefined {
+// The gRPC API's JSON form answers a refused key with 500 and this in its reason.
+const KEY_REFUSED = /\b(invalid api key|anonymous access not enabled)\b/i;
+
+// What a refusal of the key (401) or of its role (403) means, for the line under the message; also a
+// 500 whose reason says the key was refused.
+export function errorHint(message: string, detail?: string): string | undefined {
   const status = /^Weaviate returned (\d{3})\b/.exec(message)?.[1];
+  if (status === "500" && detail !== undefined && KEY_REFUSED.test(detail)) return HINTS["401"];
   return status === undefined ? undefined : HINTS[status];
 }

@@ -10,7 +10,7 @@ import {
   type Road,
   type RoadMemory,
 } from "./roads";
-import { WeaviateCallError } from "./grpcErrors";
+import { StatusFailure } from "./failure";
 
 describe("roadFor", () => {
   it.each<[ObjectRead, Road[], Road | undefined]>([
@@ -95,7 +95,7 @@ describe("readOnRoads", () => {
   });
 
   it("fails with the read's own failure, or with noRoad when every road refused", async () => {
-    const own = new WeaviateCallError("Weaviate returned 500 Internal Server Error", "tenant not found", undefined);
+    const own = new StatusFailure(new Response(null, { status: 500, statusText: "Internal Server Error" }), "");
     const knowledge = knowledgeOf(["graphql"]);
     await expect(
       readOnRoads("search", { grpc: () => Promise.reject(own), restSearch: async () => "never" }, knowledge, noRoad),
