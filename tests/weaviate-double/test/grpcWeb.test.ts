@@ -239,6 +239,7 @@ describe("failed calls", () => {
   const published = { operator: "OPERATOR_EQUAL", target: { property: "published" }, valueBoolean: true };
   it.each([
     ["not JSON", "Search", "{not json", "proto: syntax error (line 1:2): invalid value not"],
+    ["filters nested past the limit", "Search", `{"filters":${'{"filters":['.repeat(3000)}${"]}".repeat(3000)}}`, "proto: exceeded max recursion depth"],
     ["a negative limit", "Search", '{"collection": "Article", "limit": -1}', "proto: (line 1:36): invalid value for uint32 field limit: -1"],
     ["a cursor with a filter", "Search", { collection: "Article", after: id(1), filters: published }, "cursor api: invalid 'after' parameter: where cannot be set with after and limit parameters"],
     ["a cursor with a sort", "Search", { collection: "Article", after: id(1), sortBy: [{ path: ["title"] }] }, "cursor api: invalid 'after' parameter: sort cannot be set with after and limit parameters"],

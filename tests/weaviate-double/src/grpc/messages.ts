@@ -10,7 +10,11 @@ const u32: FieldSpec = { type: "uint32" };
 const f64: FieldSpec = { type: "double" };
 const f32: FieldSpec = { type: "float" };
 const bytes: FieldSpec = { type: "bytes" };
-const msg = (spec: () => MessageSpec, list = false): FieldSpec => ({ type: { msg: spec }, list });
+/** A message member; its spec is built on first use (the specs refer to each other) and then kept. */
+const msg = (spec: () => MessageSpec, list = false): FieldSpec => {
+  let built: MessageSpec | undefined;
+  return { type: { msg: () => (built ??= spec()) }, list };
+};
 const list = (type: FieldSpec["type"]): MessageSpec => ({ values: { type, list: true } });
 
 export const OPERATORS = [
