@@ -4,30 +4,10 @@ import type { ClassRecord } from "../types";
 import { parseCsv } from "./csv";
 import { guardedCell, unguardedCell } from "./csvFormula";
 import { csvCell, csvColumnsOf, csvHeaderLine, csvRecordLine } from "./exportFormat";
+import { SAMPLE_CLASS } from "../../../tests/e2e/support/everyType";
 
-const EVERY_TYPE: ClassRecord = {
-  class: "Sample",
-  properties: [
-    { name: "title", dataType: ["text"] },
-    { name: "tags", dataType: ["text[]"] },
-    { name: "count", dataType: ["int"] },
-    { name: "counts", dataType: ["int[]"] },
-    { name: "score", dataType: ["number"] },
-    { name: "scores", dataType: ["number[]"] },
-    { name: "done", dataType: ["boolean"] },
-    { name: "flags", dataType: ["boolean[]"] },
-    { name: "at", dataType: ["date"] },
-    { name: "ats", dataType: ["date[]"] },
-    { name: "ref", dataType: ["uuid"] },
-    { name: "refs", dataType: ["uuid[]"] },
-    { name: "meta", dataType: ["object"] },
-    { name: "parts", dataType: ["object[]"] },
-    { name: "place", dataType: ["geoCoordinates"] },
-    { name: "phone", dataType: ["phoneNumber"] },
-    { name: "data", dataType: ["blob"] },
-    { name: "author", dataType: ["Author"] },
-  ],
-};
+// Every data type Weaviate has, as the round trip in Chromium uses it.
+const EVERY_TYPE = SAMPLE_CLASS as ClassRecord;
 
 const ID = "5b6a0c62-1f0e-4c4b-9a51-1d2a3f4e5a6b";
 
@@ -62,8 +42,8 @@ describe("a CSV cell reads back as the value it was written from", () => {
     ["a blob beginning with +", "data", "+/8AAA=="],
     ["references", "author", [{ beacon: "weaviate://localhost/Author/" + ID, href: "/v1/objects/Author/" + ID }]],
   ])("%s", (_, name, value) => {
-    const record = { class: "Sample", id: ID, properties: { [name]: value } };
-    expect(roundTrip(record)).toStrictEqual({ class: "Sample", id: ID, properties: { [name]: value } });
+    const record = { class: SAMPLE_CLASS.class, id: ID, properties: { [name]: value } };
+    expect(roundTrip(record)).toStrictEqual({ class: SAMPLE_CLASS.class, id: ID, properties: { [name]: value } });
   });
 
   it("keeps the vector and named vectors as the object's own members", () => {

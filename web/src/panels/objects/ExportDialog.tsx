@@ -1,6 +1,6 @@
 // The Objects tab's export: the "Export…" button of the controls row and its dialog (format, scope,
 // vectors, progress with Cancel). Its actions live in actions/export.ts.
-import type { JSX } from "preact";
+import { Fragment, type JSX } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 import type { WorkbenchState, WorkbenchView } from "../../view";
 import { className } from "../../logic/schema";
@@ -34,6 +34,8 @@ export function exportControlProps(view: WorkbenchView): ExportControlProps {
     cancelExport: actions.cancelExport,
   };
 }
+
+const CSV_NOTE = "Cells that a spreadsheet would run as formulas get a leading '. Importing the file here removes it.";
 
 // A radio choice of the dialog.
 function Choice(props: { name: string; label: string; checked: boolean; disabled: boolean; choose(): void }) {
@@ -85,14 +87,16 @@ function ExportDialog(props: ExportControlProps & { choices: ExportChoices }) {
         <fieldset class="export-group" disabled={running}>
           <legend>Format</legend>
           {EXPORT_FORMATS.map(({ format, label }) => (
-            <Choice
-              key={format}
-              name="exportFormat"
-              label={label}
-              checked={choices.format === format}
-              disabled={false}
-              choose={() => props.chooseExport({ format })}
-            />
+            <Fragment key={format}>
+              <Choice
+                name="exportFormat"
+                label={label}
+                checked={choices.format === format}
+                disabled={false}
+                choose={() => props.chooseExport({ format })}
+              />
+              {format === "csv" && <p class="export-note">{CSV_NOTE}</p>}
+            </Fragment>
           ))}
         </fieldset>
         <fieldset class="export-group" disabled={running}>
