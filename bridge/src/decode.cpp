@@ -44,6 +44,20 @@ NativeHttpRequest record_from(const Json& url, const Json& method, const Json& h
   return request;
 }
 
+// Whole milliseconds from 1 up to a day; anything else is refused rather than guessed at.
+std::chrono::milliseconds timeout_from(const Json& value) {
+  constexpr double kMostMs = 24.0 * 60 * 60 * 1000;
+  if (!value.is_number()) {
+    throw DecodeError{"field `timeoutMs` must be a number, found " + kind_of(value)};
+  }
+  double ms = value.get<double>();
+  if (!(ms >= 1 && ms <= kMostMs) || ms != static_cast<double>(static_cast<long long>(ms))) {
+    throw DecodeError{"field `timeoutMs` must be a whole number of milliseconds from 1 to " +
+                      std::to_string(static_cast<long long>(kMostMs))};
+  }
+  return std::chrono::milliseconds(static_cast<long long>(ms));
+}
+
 const Json& required(const Json& record, const char* field) {
   auto found = record.find(field);
   if (found == record.end()) throw DecodeError{"missing field `" + std::string(field) + "`"};
@@ -66,7 +80,11 @@ NativeHttpRequest decode_record(const Json& record) {
   const Json& method = required(record, "method");
   const Json& headers = required(record, "headers");
   auto body = record.find("body");
-  return record_from(url, method, headers, body == record.end() ? nullptr : &*body);
+  NativeHttpRequest request =
+      record_from(url, method, headers, body == record.end() ? nullptr : &*body);
+  auto timeout = record.find("timeoutMs");
+  if (timeout != record.end() && !timeout->is_null()) request.timeout = timeout_from(*timeout);
+  return request;
 }
 
 }  // namespace

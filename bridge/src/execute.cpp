@@ -22,8 +22,6 @@ constexpr long kTlsVersions =
     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_3);
 
 constexpr int kMaxRedirects = 10;
-// A body larger than this ends the call: the page could not hold it anyway.
-constexpr std::size_t kMaxBody = std::size_t{512} << 20;
 // Reserved up front from an announced length at most; larger bodies grow the buffer.
 constexpr curl_off_t kMaxReserve = curl_off_t{8} << 20;
 
@@ -74,8 +72,8 @@ struct Transfer {
   ResponseHeaderMap headers;
   // The final head's result, from its first body byte on; the body goes straight into it.
   std::optional<ResultText> result;
-  std::size_t body_size = 0;
-  bool body_unreadable = false;  // over kMaxBody, or out of memory
+  std::size_t discarded = 0;     // bytes of the call's redirect bodies, read and dropped
+  bool body_unreadable = false;  // over kMaxReplyText, or out of memory
 
   bool redirect() const { return head_done && status >= 300 && status < 400 && has_location; }
   bool final_head() const { return head_done && status >= 200 && !redirect(); }
@@ -86,7 +84,6 @@ struct Transfer {
     has_location = false;
     headers.clear();
     result.reset();
-    body_size = 0;
   }
 };
 
@@ -132,8 +129,10 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   std::size_t length = size * count;
-  if (!transfer.final_head()) return length;  // a redirect's body is not the result
-  if (length > kMaxBody - transfer.body_size) {
+  if (!transfer.final_head()) {
+    // A redirect's body is not the result, but one that never ends must not keep the call going.
+    transfer.discarded += length;
+    if (transfer.discarded <= kMaxReplyText) return length;
     transfer.body_unreadable = true;
     return 0;  // aborts the transfer
   }
@@ -144,10 +143,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
       transfer.result.emplace(
           transfer.framing, transfer.status, reason_phrase(transfer.status),
           transfer.headers.values(),
-          static_cast<std::size_t>(std::clamp(announced, curl_off_t{0}, kMaxReserve)));
+          static_cast<std::size_t>(std::clamp(announced, curl_off_t{0}, kMaxReserve)),
+          kMaxReplyText);
     }
-    transfer.result->append_body({data, length});
-    transfer.body_size += length;
+    if (!transfer.result->append_body({data, length})) {
+      transfer.body_unreadable = true;
+      return 0;
+    }
   } catch (...) {
     transfer.body_unreadable = true;
     return 0;
@@ -319,11 +321,17 @@ std::string run(const NativeHttpRequest& request, const EnvLookup& env, ResultFr
           url.username.has_value()};
   RequestUrl current = url;
   std::string previous_href;
+  const auto deadline = std::chrono::steady_clock::now() + request.timeout;
   for (int redirects = 0;; ++redirects) {
     const std::string current_href = current.href();
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return failure(framing, kSendFailed, href);
     SlistPtr headers = header_list(hop.headers);
     auto proxy = select_proxy(current.scheme, current.host, env);
-    if (!configure_hop(handle.get(), request, url, current_href, proxy, hop, headers.get()))
+    if (!configure_hop(handle.get(), request, url, current_href, proxy, hop, headers.get()) ||
+        curl_easy_setopt(handle.get(), CURLOPT_TIMEOUT_MS, static_cast<long>(left.count())) !=
+            CURLE_OK)
       return failure(framing, kSetupFailed);
     // Through a proxy the connected address is the proxy's: judge the hop by its host name
     // (an IP literal or "localhost"; other names count as public).
@@ -339,6 +347,11 @@ std::string run(const NativeHttpRequest& request, const EnvLookup& env, ResultFr
     }
     if (code != CURLE_OK && (transfer.went_silent || !transfer.final_head()))
       return failure(framing, kSendFailed, href);
+    // Out of time within the body: no answer rather than a cut one that looks whole.
+    if (code == CURLE_OPERATION_TIMEDOUT) {
+      transfer.result.reset();
+      return failure(framing, kReadFailed, current_href);
+    }
 
     if (transfer.redirect()) {
       auto target = redirect_target(handle.get());

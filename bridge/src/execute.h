@@ -15,6 +15,11 @@ struct WaitLimits {
   std::chrono::milliseconds silence{std::chrono::seconds(300)};  // no byte moving either way
 };
 
+// The most reply text one call hands over, framing included, counted as it is written: a body
+// whose escaped text would pass it ends the call with a failure result. The web view holds the
+// text again as a script string, so it must stay far below what either side can hold.
+inline constexpr std::size_t kMaxReplyText = std::size_t{256} << 20;
+
 // The result's JSON text between the framing's texts. Never throws; every failure is a failure
 // result.
 std::string execute_request(const NativeHttpRequest& request, const EnvLookup& env,

@@ -1,5 +1,6 @@
 #include "response.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace korvane::bridge {
@@ -11,6 +12,13 @@ constexpr auto kEscapes = text::BackspaceFormFeed::short_escapes;
 // Room for everything but the body's text; more grows the buffer.
 constexpr std::size_t kHeadRoom = 4096;
 
+// The most text one body byte can become: a control byte as "\u00xx".
+constexpr std::size_t kMaxEscapeGrowth = 6;
+
+// What finish() adds after the last piece: a replacement character for a sequence left
+// unfinished, the closing quote and brace, then the framing's end.
+std::size_t tail_size(const ResultFraming& framing) { return 3 + 2 + framing.after.size(); }
+
 }  // namespace
 
 NativeHttpResponse failure_response(std::string error) {
@@ -20,9 +28,10 @@ NativeHttpResponse failure_response(std::string error) {
 }
 
 ResultText::ResultText(ResultFraming framing, int status, std::string_view status_text,
-                       const std::map<std::string, std::string>& headers, std::size_t expected_body)
-    : framing_(framing), body_(kEscapes) {
-  out_.reserve(framing.before.size() + kHeadRoom + expected_body);
+                       const std::map<std::string, std::string>& headers, std::size_t expected_body,
+                       std::size_t limit)
+    : framing_(framing), limit_(limit), body_(kEscapes) {
+  out_.reserve(std::min(framing.before.size() + kHeadRoom + expected_body, limit));
   out_ += framing.before;
   bool ok = status >= 200 && status <= 299;
   out_ += ok ? R"({"ok":true,"status":)" : R"({"ok":false,"status":)";
@@ -41,12 +50,30 @@ ResultText::ResultText(ResultFraming framing, int status, std::string_view statu
   out_ += R"(},"body":")";
 }
 
-void ResultText::append_body(std::string_view bytes) {
-  // Capacities in powers of two: when the buffer moves, the old one is half the new one, which
-  // is written only as far as the old one was full. Escapes may still grow it within a piece.
-  if (out_.size() + bytes.size() > out_.capacity())
-    out_.reserve(std::bit_ceil(out_.size() + bytes.size()));
-  body_.append(out_, bytes);
+bool ResultText::append_body(std::string_view bytes) {
+  const std::size_t tail = tail_size(framing_);
+  const std::size_t room = limit_ - std::min(limit_, out_.size() + tail);
+  // Capacities in powers of two, never past the limit: when the buffer moves, the old one is half
+  // the new one, which is written only as far as the old one was full.
+  auto make_room = [this, tail](std::size_t wanted) {
+    std::size_t needed = out_.size() + wanted + tail;
+    if (needed > out_.capacity()) out_.reserve(std::min(std::bit_ceil(needed), limit_));
+  };
+  if (bytes.size() <= room / kMaxEscapeGrowth) {
+    // Fits however it is escaped: written in place.
+    make_room(bytes.size());
+    body_.append(out_, bytes);
+    return true;
+  }
+  // Near the limit: escaped aside first, so that a piece that does not fit never grows the buffer.
+  near_limit_.clear();
+  text::JsonStringPieces trial = body_;
+  trial.append(near_limit_, bytes);
+  if (near_limit_.size() > room) return false;
+  body_ = trial;
+  make_room(near_limit_.size());
+  out_ += near_limit_;
+  return true;
 }
 
 std::string ResultText::finish(const std::optional<std::string>& error) && {

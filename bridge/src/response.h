@@ -29,16 +29,21 @@ std::string encode_response(const NativeHttpResponse& response, ResultFraming fr
 class ResultText {
  public:
   // `expected_body`: bytes to make room for at once (an announced length, bounded by the caller).
+  // `limit`: the most text, framing included, that appending the body may make of it.
   ResultText(ResultFraming framing, int status, std::string_view status_text,
-             const std::map<std::string, std::string>& headers, std::size_t expected_body);
+             const std::map<std::string, std::string>& headers, std::size_t expected_body,
+             std::size_t limit = std::string::npos);
 
-  // Throws std::bad_alloc when the buffer cannot grow.
-  void append_body(std::string_view bytes);
+  // False, and nothing appended, when the escaped bytes would take the text past the limit;
+  // the buffer never grows beyond it. Throws std::bad_alloc when the buffer cannot grow.
+  bool append_body(std::string_view bytes);
   std::string finish(const std::optional<std::string>& error = std::nullopt) &&;
 
  private:
   ResultFraming framing_;
+  std::size_t limit_;
   std::string out_;
+  std::string near_limit_;  // a piece escaped aside, when it might not fit
   text::JsonStringPieces body_;
 };
 

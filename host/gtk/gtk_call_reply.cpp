@@ -32,8 +32,11 @@ void GtkCallReply::answer(std::string envelope) {
   // so they are answered and released there. An answer dropped at shutdown keeps its
   // references for the rest of the process rather than release them on a worker.
   delivery_.deliver([reply = std::exchange(reply_, nullptr),
-                     context = std::exchange(context_, nullptr), envelope = std::move(envelope)] {
+                     context = std::exchange(context_, nullptr),
+                     envelope = std::move(envelope)]() mutable {
     JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    // The script string is a copy: a large reply is not held twice while it goes to the page.
+    std::string().swap(envelope);
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(reply);

@@ -11,6 +11,7 @@ struct Accepted {
   const char* method;
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::string> body;
+  std::chrono::milliseconds timeout = NativeHttpRequest::kDefaultTimeout;
 };
 
 class DecodeAccepts : public ::testing::TestWithParam<Accepted> {};
@@ -24,6 +25,7 @@ TEST_P(DecodeAccepts, Record) {
   EXPECT_EQ(request.method, c.method);
   EXPECT_EQ(request.headers, c.headers);
   EXPECT_EQ(request.body, c.body);
+  EXPECT_EQ(request.timeout, c.timeout);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -65,7 +67,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "",
                  {{"é", "ü"}},
-                 std::nullopt}));
+                 std::nullopt},
+        // the call's deadline: absent or null is 300 s
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":30000}})", "u",
+                 "m", {}, std::nullopt, std::chrono::milliseconds(30000)},
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":1}})", "u", "m",
+                 {}, std::nullopt, std::chrono::milliseconds(1)},
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":86400000}})", "u",
+                 "m", {}, std::nullopt, std::chrono::hours(24)},
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":120000.0}})",
+                 "u", "m", {}, std::nullopt, std::chrono::milliseconds(120000)},
+        Accepted{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":null}})", "u",
+                 "m", {}, std::nullopt}));
 
 struct Rejected {
   const char* args;
@@ -121,7 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{R"({"request":["u","GET",{},null,null]})", "exactly 4 elements, found 5"},
         Rejected{R"({"request":[]})", "exactly 4 elements, found 0"},
         Rejected{R"({"request":["u","GET",{},1]})", "field `body` must be a string or null"},
-        Rejected{R"({"request":["u",null,{},null]})", "field `method` must be a string"}));
+        Rejected{R"({"request":["u",null,{},null]})", "field `method` must be a string"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":"30000"}})",
+                 "field `timeoutMs` must be a number, found string"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":0}})",
+                 "`timeoutMs` must be a whole number of milliseconds from 1 to 86400000"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":-5}})",
+                 "`timeoutMs` must be a whole number"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":1.5}})",
+                 "`timeoutMs` must be a whole number"},
+        Rejected{R"({"request":{"url":"u","method":"m","headers":{},"timeoutMs":1e300}})",
+                 "`timeoutMs` must be a whole number"}));
 
 }  // namespace
 }  // namespace korvane::bridge

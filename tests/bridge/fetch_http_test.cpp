@@ -540,6 +540,65 @@ TEST(WaitLimits, SilentPeerDuringConnectEndsTheCallAsAFailure) {
   EXPECT_EQ(result["error"], "sending the request failed for url (" + url + ")");
 }
 
+// The call's own deadline (`timeoutMs`), over every hop and the whole body, whatever the peer
+// keeps sending; well before the limits on silence and connecting.
+struct Deadline {
+  const char* name;
+  std::function<Reply(const RecordedRequest&, const std::string& silent_url)> reply;
+  const char* phrase;
+};
+
+class CallDeadline : public ::testing::TestWithParam<Deadline> {};
+
+TEST_P(CallDeadline, EndsTheCallAsAFailure) {
+  auto silent = TestServer::silent();
+  const std::string silent_url = "http://127.0.0.1:" + std::to_string(silent->port()) + "/next";
+  TestServer server([&](const RecordedRequest& request) { return GetParam().reply(request, silent_url); });
+  Json args = request_args(server.url("/slow"));
+  args["request"]["timeoutMs"] = 700;
+  auto started = std::chrono::steady_clock::now();
+  Answer answer = fetch_args(args);
+  auto took = std::chrono::steady_clock::now() - started;
+  expect_failure(answer, GetParam().phrase, server.url("/slow"));
+  EXPECT_GE(took, std::chrono::milliseconds(650));
+  EXPECT_LT(took, std::chrono::seconds(20)) << "the silence limit (300 s) ended it, or nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CallDeadline,
+    ::testing::Values(
+        Deadline{"NoHead",
+                 [](const RecordedRequest&, const std::string&) {
+                   Reply reply{""};
+                   reply.stall = true;
+                   return reply;
+                 },
+                 "sending the request failed"},
+        // bytes keep coming, so the silence limit never applies
+        Deadline{"EndlessTrickle",
+                 [](const RecordedRequest&, const std::string&) {
+                   Reply reply{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"};
+                   reply.repeated = "1\r\nx\r\n";
+                   reply.repeats = UINT64_MAX;
+                   reply.pause = std::chrono::milliseconds(50);
+                   return reply;
+                 },
+                 "reading the response failed"},
+        Deadline{"BodyStalls",
+                 [](const RecordedRequest&, const std::string&) {
+                   Reply reply{"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"};
+                   reply.stall = true;
+                   return reply;
+                 },
+                 "reading the response failed"},
+        // the deadline covers the redirect's target too
+        Deadline{"RedirectToASilentPeer",
+                 [](const RecordedRequest&, const std::string& silent_url) {
+                   return respond(307, "", {{"Location", silent_url}});
+                 },
+                 "sending the request failed"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- calls side by side ----------------------------------------------------------------------
 
 TEST(Concurrency, ACallStillWaitingDoesNotHoldUpAnother) {

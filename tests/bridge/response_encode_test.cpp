@@ -60,5 +60,36 @@ TEST(EncodeResponse, InvalidUtf8OutsideTheBodyIsRepairedNotThrown) {
   EXPECT_EQ(json["error"], "bad \xEF\xBF\xBD byte");
 }
 
+// A body appended piece by piece against a small limit: the text never passes it, whatever the
+// pieces hold, and a piece refused leaves the text as it was (still a whole JSON text).
+TEST(ResultTextLimit, RefusesThePieceThatWouldPassIt) {
+  const ResultFraming framing{"[", "]"};
+  const std::size_t head = ResultText(framing, 200, "OK", {}, 0).finish().size();
+  for (std::string piece : {std::string("x"), std::string("\x01"), std::string("\""),
+                            std::string("\xC3\xA9"), std::string("\xE2\x82")}) {
+    for (std::size_t room : {std::size_t{0}, std::size_t{7}, std::size_t{64}}) {
+      const std::size_t limit = head + 3 + room;  // three bytes kept for a sequence left open
+      ResultText text(framing, 200, "OK", {}, 0, limit);
+      std::size_t taken = 0;
+      while (text.append_body(piece)) ++taken;
+      std::string out = std::move(text).finish();
+      SCOPED_TRACE(::testing::PrintToString(piece) + " room " + std::to_string(room));
+      EXPECT_LE(out.size(), limit);
+      auto body = nlohmann::json::parse(out.substr(1, out.size() - 2))["body"].get<std::string>();
+      // Every piece taken is in the body; one more would not have fitted.
+      std::string expected;
+      for (std::size_t i = 0; i < taken; ++i) expected += piece;
+      if (piece == "\xE2\x82" && taken > 0) {
+        EXPECT_EQ(body.find("\xEF\xBF\xBD"), 0U) << "broken sequences are replaced";
+      } else {
+        EXPECT_EQ(body, expected);
+      }
+      ResultText probe(framing, 200, "OK", {}, 0);
+      for (std::size_t i = 0; i <= taken; ++i) probe.append_body(piece);
+      EXPECT_GT(std::move(probe).finish().size(), limit - 3);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane::bridge

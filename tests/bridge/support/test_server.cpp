@@ -304,8 +304,10 @@ void TestServer::serve(int socket) {
     }
     if (!connection.write(reply.bytes)) return;
     for (std::uint64_t i = 0; i < reply.repeats && !stopping_.load(); ++i) {
+      if (reply.pause.count() > 0) std::this_thread::sleep_for(reply.pause);
       if (!connection.write(reply.repeated)) return;
     }
+    if (!reply.last.empty() && !connection.write(reply.last)) return;
     if (reply.stall) {
       while (!stopping_.load()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
       return;

@@ -37,6 +37,8 @@ struct Reply {
   // Written after `bytes`, `repeats` times over: a large body that is never held whole.
   std::string repeated{};
   std::uint64_t repeats = 0;
+  std::chrono::milliseconds pause{0};  // waited before each repetition
+  std::string last{};  // written after the repetitions (the last chunk of a chunked body)
 };
 
 // A complete response; `reason` is the phrase of the status line, as the server chooses it.
