@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startWeaviateDouble } from "../weaviate-double/src/index";
 import { haveTestCa, startCloudDesktop, type CloudDesktop } from "./support/cloudFront";
-import { elementWithText, typeText, type LoggedRequest } from "./support/pageDriving";
+import { elementWithText, sendInRestConsole, typeText, type LoggedRequest } from "./support/pageDriving";
 
 const CLUSTER_HOST = "desktop0console.c0.europe-west3.gcp.weaviate.cloud";
 const CLUSTER_KEY = "desktop-console-key";
@@ -40,15 +40,7 @@ describe.skipIf(!haveTestCa)("the REST console in the desktop window", () => {
     await session.waitFor("return [...document.querySelectorAll('.tabs button')].some((b) => b.textContent === 'REST' && !b.disabled)", {
       timeoutMs: 40_000,
     });
-    await session.click(await elementWithText(session, ".tabs button", "REST"));
-    await session.waitFor("return !!document.querySelector('.rest-method')");
-    await session.execute(
-      "const s = document.querySelector('.rest-method'); s.value = 'POST'; s.dispatchEvent(new Event('change', { bubbles: true }));",
-    );
-    await session.waitFor("return !!document.querySelector('.rest-body')");
-    await typeText(session, await session.find(".rest-path"), "/v1/objects");
-    await typeText(session, await session.find(".rest-body"), `{"class": "Note", "id": "${NOTE_ID}", "properties": {"title": "from the window"}}`);
-    await session.click(await session.find(".rest-send"));
+    await sendInRestConsole(session, "POST", "/v1/objects", `{"class": "Note", "id": "${NOTE_ID}", "properties": {"title": "from the window"}}`);
     await session.waitFor("return !!document.querySelector('.rest-status')", { timeoutMs: 40_000 });
 
     expect(await text(".rest-status")).toMatch(/^200 OK · \d+ ms · \d+ B$/);

@@ -2,6 +2,8 @@
 // and another host, both mapped to a TLS front of the double. The extension's host permission lets the
 // page's own request to the cluster through, where a plain web page in the same browser is refused by the
 // origin policy; a host outside the permissions gets the site-access message.
+import { createServer, type IncomingMessage } from "node:http";
+import type { AddressInfo } from "node:net";
 import { describe, expect, it } from "vitest";
 import { CLUSTER_HOST, CLUSTER_KEY } from "../e2e/support/cluster";
 import { unusedPort } from "../e2e/support/ports";
@@ -59,5 +61,40 @@ describe("a failed connect from the extension's page", () => {
     const page = await rig.openWorkbench();
     await connect(page, { type: "Local", endpoint: await endpoint() });
     expect(await page.locator(sel.connectionError).allTextContents()).toEqual([message]);
+  });
+});
+
+describe("a cluster that answers with a redirect to this machine", () => {
+  // A server on loopback that would take whatever reaches it, from any origin.
+  async function loopbackServer(): Promise<{ url: string; requests: IncomingMessage[]; close(): void }> {
+    const requests: IncomingMessage[] = [];
+    const server = createServer((request, response) => {
+      requests.push(request);
+      response.writeHead(200, { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "*", "Access-Control-Allow-Methods": "*" });
+      response.end('{"classes":[]}');
+    });
+    await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+    return { url: `http://localhost:${(server.address() as AddressInfo).port}`, requests, close: () => server.close() };
+  }
+
+  it.each(["GET", "DELETE"])("sends nothing there for a %s with the key, and says why", async (method) => {
+    const elsewhere = await loopbackServer();
+    try {
+      const page = await rig.openWorkbench();
+      await connect(page, { type: "Cluster", endpoint: CLUSTER_HOST, apiKey: CLUSTER_KEY });
+      expect(await page.locator(sel.connectionError).count()).toBe(0);
+      await rig.double.fault({ method, path: "/v1/", times: 5, status: 307, headers: { Location: elsewhere.url + "/v1/schema" } });
+      await page.locator(".tabs button", { hasText: /^REST$/ }).click();
+      await page.selectOption(".rest-method", method);
+      await page.fill(".rest-path", "/v1/schema/Note");
+      await page.click(".rest-send");
+      await expect
+        .poll(() => page.locator(".rest-console .error-message").allTextContents())
+        .toEqual(["The server answered with a redirect, which the workbench does not follow."]);
+      expect(rig.front.requests.map((request) => `${request.method} ${request.path}`)).toContain(`${method} /v1/schema/Note`);
+      expect(elsewhere.requests).toEqual([]);
+    } finally {
+      elsewhere.close();
+    }
   });
 });

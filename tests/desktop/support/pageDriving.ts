@@ -33,6 +33,22 @@ export async function typeText(session: WebDriverSession, elementId: string, tex
   await command(session.baseUrl, "POST", `/session/${session.id}/element/${elementId}/value`, { text });
 }
 
+// Opens the REST tab, writes the request into the console and sends it.
+export async function sendInRestConsole(session: WebDriverSession, method: string, path: string, body?: string): Promise<void> {
+  await session.click(await elementWithText(session, ".tabs button", "REST"));
+  await session.waitFor("return !!document.querySelector('.rest-method')");
+  await session.execute(
+    "const s = document.querySelector('.rest-method'); s.value = arguments[0]; s.dispatchEvent(new Event('change', { bubbles: true }));",
+    method,
+  );
+  await typeText(session, await session.find(".rest-path"), path);
+  if (body !== undefined) {
+    await session.waitFor("return !!document.querySelector('.rest-body')");
+    await typeText(session, await session.find(".rest-body"), body);
+  }
+  await session.click(await session.find(".rest-send"));
+}
+
 // The requests the page (not the test) sent to the double since its start, with this method and path prefix.
 export async function pageRequestsTo(doubleUrl: string, method: string, prefix: string): Promise<LoggedRequest[]> {
   const response = await fetch(doubleUrl + "/__double/requests", { signal: AbortSignal.timeout(10_000) });

@@ -194,7 +194,7 @@ describe("workbenchFetch inside the desktop host", () => {
     });
     const direct = await workbenchFetch("https://localhost:8443/v1/schema", { method: "GET", timeoutMs: 30_000 });
     expect(await direct.text()).toBe("direct");
-    expect(pageFetch).toHaveBeenCalledWith("https://localhost:8443/v1/schema", { method: "GET", signal: expect.any(AbortSignal) });
+    expect(pageFetch).toHaveBeenCalledWith("https://localhost:8443/v1/schema", { method: "GET", signal: expect.any(AbortSignal), redirect: "manual" });
     expect(hostInvoke).toHaveBeenCalledTimes(1);
   });
 
@@ -227,6 +227,6 @@ describe("workbenchFetch inside the desktop host", () => {
     expect(isDesktopHost()).toBe(false);
     expect(await loadHostInvoke()).toBeUndefined();
     await workbenchFetch(CLUSTER_URL);
-    expect(pageFetch).toHaveBeenCalledWith(CLUSTER_URL, { signal: expect.any(AbortSignal) });
+    expect(pageFetch).toHaveBeenCalledWith(CLUSTER_URL, { signal: expect.any(AbortSignal), redirect: "manual" });
   });
 });

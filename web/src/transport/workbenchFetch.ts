@@ -26,6 +26,11 @@ function urlTextOf(target: RequestInfo | URL): string {
   return target.url;
 }
 
+export const REDIRECT_REFUSED = "The server answered with a redirect, which the workbench does not follow.";
+
+// A redirect is an answer of the server, though one the workbench refuses.
+class RedirectRefused extends Error {}
+
 export async function workbenchFetch(
   target: RequestInfo | URL,
   init: WorkbenchRequestInit = {},
@@ -40,7 +45,8 @@ export async function workbenchFetch(
     onOutcome?.(url, "answered");
     return response;
   } catch (failure) {
-    onOutcome?.(url, signal?.aborted ? "cancelled" : failure instanceof StatusLineError ? "answered" : "no-answer");
+    const answered = failure instanceof StatusLineError || failure instanceof RedirectRefused;
+    onOutcome?.(url, signal?.aborted ? "cancelled" : answered ? "answered" : "no-answer");
     throw failure;
   } finally {
     bound.end();
@@ -51,12 +57,15 @@ export async function workbenchFetch(
 async function wholeAnswer(target: RequestInfo | URL, init: RequestInit): Promise<Response> {
   let response: Response;
   try {
-    response = await fetch(target, init);
+    // Weaviate never redirects; a redirect would carry the key and the body to whatever it names (another
+    // server on this machine, say). "manual" stops at the first answer and still lets it be told apart.
+    response = await fetch(target, { ...init, redirect: "manual" });
   } catch (failure) {
     // An extension page may lack the host's permission; that code loads only then.
     if (!isBrowserExtension()) throw failure;
     throw await (await import("./extensionAccess")).explainFailedRequest(urlTextOf(target), failure);
   }
+  if (response.type === "opaqueredirect") throw new RedirectRefused(REDIRECT_REFUSED);
   const body = STATUSES_WITHOUT_BODY.has(response.status) ? null : await response.arrayBuffer();
   return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
 }
