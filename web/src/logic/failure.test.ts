@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ensureOk, errorHint, failureMessage } from "./failure";
+import { TOO_DEEP, ensureOk, errorHint, failureMessage } from "./failure";
 
 describe("errorHint", () => {
   it.each([
@@ -52,5 +52,29 @@ describe("ensureOk and failureMessage", () => {
     ["a plain value", "Update failed"],
   ])("words %o", (failure, text) => {
     expect(failureMessage(failure, "Update failed")).toBe(text);
+  });
+});
+
+describe("failureMessage", () => {
+  // What the engine throws for JSON nested past its stack: this engine's own words, not made up here.
+  function stackExhaustion(): unknown {
+    let value: unknown = 0;
+    for (let level = 0; level < 1_000_000; level++) value = [value];
+    try {
+      JSON.stringify(value);
+    } catch (failure) {
+      return failure;
+    }
+    throw new Error("the engine wrote a nesting of a million levels");
+  }
+
+  it.each([
+    ["an error with a message", new Error("Weaviate returned 500 Internal Server Error"), "Weaviate returned 500 Internal Server Error"],
+    ["an error without one", new Error(""), "fallback"],
+    ["a plain value", "invalid args", "fallback"],
+    ["a RangeError of another kind", new RangeError("Invalid array length"), "Invalid array length"],
+    ["the stack running out on deep JSON", stackExhaustion(), TOO_DEEP],
+  ])("%s", (_, failure, message) => {
+    expect(failureMessage(failure, "fallback")).toBe(message);
   });
 });

@@ -1,10 +1,14 @@
 // How a failed action turns into the text it shows.
 import { errorDetailOf, withDetail } from "./errorDetail";
 
+export const TOO_DEEP = "This JSON is nested more deeply than the workbench can read.";
+
 // The failure's own message when it is an error object that has one, else the action's fallback text,
 // followed by the server's reason where the failure carries one. A plain value (such as a refused host
-// command) carries no message worth showing.
+// command) carries no message worth showing. Running out of stack while reading or walking JSON (an
+// answer nested tens of thousands of levels deep) says so in words.
 export function failureMessage(failure: unknown, fallback: string): string {
+  if (failure instanceof RangeError && /call stack|stack overflow|too much recursion/i.test(failure.message)) return TOO_DEEP;
   if (!(failure instanceof Error) || failure.message === "") return fallback;
   const detail = (failure as { detail?: unknown }).detail;
   return withDetail(failure.message, typeof detail === "string" && detail !== "" ? detail : undefined);
