@@ -2,16 +2,16 @@
 // validation, tenants), each object failing on its own; deletes of what a filter finds, or only a count
 // of it on a dry run.
 
+import { deleteMatching } from "../api/batchDelete.js";
 import { forbidden } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { WriteError, writeObject } from "../db/objects.js";
 import { upperFirst } from "../db/schema.js";
 import { DoubleRequest } from "../http/request.js";
-import { search } from "../search/engine.js";
 import { readableClass } from "./collection.js";
 import { int64, readFloat32, readFloat64, uuidBytes } from "./encode.js";
 import { RpcError, rpcFail } from "./errors.js";
-import { asFilterFailure, readTenant } from "./failures.js";
+import { reading, readTenant } from "./failures.js";
 import { whereOf } from "./filters.js";
 import { BatchDeleteRequestMsg, BatchObjectMsg, BatchObjectsRequestMsg, BatchPropertiesMsg } from "./messages.js";
 
@@ -66,15 +66,17 @@ export function batchDeleteMethod(req: DoubleRequest, ctx: DoubleContext, msg: B
   const started = performance.now();
   const state = readableClass(req, ctx, msg.collection, "delete_data", msg.tenant);
   if (!msg.filters) rpcFail("validate: empty match.where clause");
-  const tenant = readTenant(state, msg.tenant, "search");
-  const where = asFilterFailure(() => whereOf(ctx.db, state.def, msg.filters!), state, tenant, "search");
-  const matches = asFilterFailure(() => search(ctx.db, state, tenant, { limit: ctx.maxResults, offset: 0, where }), state, tenant, "search");
-  if (!msg.dryRun) for (const hit of matches) state.shard(tenant).delete(hit.obj.id);
+  // The server's texts for a delete's failures are not recorded; they read as a listing's.
+  const reader = { search: {} };
+  const tenant = readTenant(state, msg.tenant, reader);
+  const where = reading(() => whereOf(ctx.db, state.def, msg.filters!), state, tenant, reader);
+  const { matches, objects } = reading(() => deleteMatching(ctx.db, state.def.class, tenant, where, !!msg.dryRun, ctx.maxResults), state, tenant, reader);
   return {
     took: (performance.now() - started) / 1000,
     failed: "0",
-    matches: int64(matches.length),
-    successful: int64(matches.length),
-    objects: msg.verbose ? matches.map((hit) => ({ uuid: uuidBytes(hit.obj.id), successful: true, error: "" })) : [],
+    matches: int64(matches),
+    // A dry run counts what it would delete as deleted.
+    successful: int64(objects.length),
+    objects: msg.verbose ? objects.map((o) => ({ uuid: uuidBytes(o.id), successful: true, error: "" })) : [],
   };
 }

@@ -5,7 +5,7 @@
 import { ClassDef, isReferenceType } from "../db/schema.js";
 import { Database } from "../db/store.js";
 import { WhereInput } from "../search/filter.js";
-import { rpcFail } from "./errors.js";
+import { FilterError } from "../search/filterError.js";
 import { FilterTargetMsg, FiltersMsg } from "./messages.js";
 
 /** OPERATOR_GREATER_THAN_EQUAL → GreaterThanEqual. */
@@ -17,13 +17,18 @@ function operatorName(op: string): string {
     .join("");
 }
 
+/** The request parser's refusal: a filter that does not fit the class. */
+const refuse = (message: string): never => {
+  throw new FilterError(message, "schema");
+};
+
 function noSuchProperty(name: string, def: ClassDef): never {
-  return rpcFail(`no such prop with name '${name}' found in class '${def.class}' in the schema. Check your schema files for which properties in this class are available`);
+  return refuse(`no such prop with name '${name}' found in class '${def.class}' in the schema. Check your schema files for which properties in this class are available`);
 }
 
 /** The REST path of a target and the data type of the property it ends on ("" for the meta properties). */
 function targetPath(db: Database, def: ClassDef, target: FilterTargetMsg | undefined): { path: string[]; type: string } {
-  if (!target) return rpcFail("filter target is required");
+  if (!target) return refuse("filter target is required");
   if (target.property !== undefined) {
     const name = target.property;
     // The timestamps are compared as their stored millisecond numbers; a date text never matches one.
@@ -37,21 +42,21 @@ function targetPath(db: Database, def: ClassDef, target: FilterTargetMsg | undef
     const on = link.on ?? "";
     const prop = (def.properties ?? []).find((p) => p.name === on);
     if (!prop) return noSuchProperty(on, def);
-    if (!isReferenceType(prop.dataType)) return rpcFail(`property '${on}' is not a reference property`);
+    if (!isReferenceType(prop.dataType)) return refuse(`property '${on}' is not a reference property`);
     const className = target.multiTarget?.targetCollection || prop.dataType[0];
     const targetDef = db.get(className)?.def;
-    if (!targetDef) return rpcFail(`class '${className}' not found in schema`);
+    if (!targetDef) return refuse(`class '${className}' not found in schema`);
     const inner = targetPath(db, targetDef, link.target);
     return { path: [on, targetDef.class, ...inner.path], type: inner.type };
   }
-  return rpcFail("filter target needs a property or a reference");
+  return refuse("filter target needs a property or a reference");
 }
 
 /** A number written as text, parsed the way the server's value extraction does. */
 function textAsNumber(text: string, kind: "int" | "number"): number {
   const n = text.trim() === "" ? NaN : Number(text);
   if (Number.isNaN(n)) {
-    rpcFail(`expected ${kind === "int" ? "an integer" : "a number"} value, but could not parse string '${text}' as ${kind === "int" ? "int" : "float"}: strconv.ParseFloat: parsing "${text}": invalid syntax`);
+    refuse(`expected ${kind === "int" ? "an integer" : "a number"} value, but could not parse string '${text}' as ${kind === "int" ? "int" : "float"}: strconv.ParseFloat: parsing "${text}": invalid syntax`);
   }
   return n;
 }
@@ -85,7 +90,7 @@ export function whereOf(db: Database, def: ClassDef, f: FiltersMsg): WhereInput 
   if (operator === "And" || operator === "Or" || operator === "Not") {
     return { operator, operands: (f.filters ?? []).map((inner) => whereOf(db, def, inner)) };
   }
-  if (operator === "Unspecified") return rpcFail("unknown filter operator OPERATOR_UNSPECIFIED");
+  if (operator === "Unspecified") return refuse("unknown filter operator OPERATOR_UNSPECIFIED");
   const { path, type } = targetPath(db, def, f.target);
   return { operator, path, ...values(f, type) };
 }

@@ -10,7 +10,7 @@ import { shardId, vectorOf } from "../search/vector.js";
 import { readableClass } from "./collection.js";
 import { readFloat32 } from "./encode.js";
 import { rpcFail } from "./errors.js";
-import { asFilterFailure, readTenant } from "./failures.js";
+import { reading, readTenant } from "./failures.js";
 import { whereOf } from "./filters.js";
 import { HybridMsg, NearVectorMsg, SearchRequestMsg, TargetsMsg } from "./messages.js";
 import { Ranking, metadataResult, propertiesResult } from "./results.js";
@@ -104,14 +104,15 @@ export function searchMethod(req: DoubleRequest, ctx: DoubleContext, msg: Search
   if (offset + limit > ctx.maxResults) {
     rpcFail(`explorer: list class: search: invalid pagination params: ${maxResultsMessage(offset, limit, ctx.maxResults)}`);
   }
-  const where = msg.filters ? asFilterFailure(() => whereOf(ctx.db, state.def, msg.filters!), state, "", "search") : undefined;
-  const tenant = readTenant(state, msg.tenant, "search");
+  const reader = { search: msg };
+  const where = msg.filters ? reading(() => whereOf(ctx.db, state.def, msg.filters!), state, "", reader) : undefined;
+  const tenant = readTenant(state, msg.tenant, reader);
   const { request, ranking } = searchKind(msg, state, tenant);
-  const hits = asFilterFailure(
+  const hits = reading(
     () => search(ctx.db, state, tenant, { limit, offset, after: msg.after || undefined, where, sort: sort.length ? sort : undefined, ...request }),
     state,
     tenant,
-    "search",
+    reader,
   );
   const meta = msg.metadata ?? {};
   const results = hits.map((hit) => ({
