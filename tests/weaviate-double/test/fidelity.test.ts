@@ -133,7 +133,7 @@ describe.each(["1.39", "1.28"] as const)("weaviate-ts-client against the double 
     const hybrid = await c.graphql.get().withClassName("Book").withFields("title _additional { score }").withHybrid({ query: "astronaut moon", alpha: 0.5 }).withLimit(2).do();
     expect(hybrid.data.Get.Book[0].title).toBe("Orbit");
 
-    const near = await c.graphql.get().withClassName("Book").withFields("title _additional { distance certainty }").withNearText({ concepts: ["robots and artificial intelligence"], certainty: 0.7 }).do();
+    const near = await c.graphql.get().withClassName("Book").withFields("title _additional { distance certainty }").withNearText({ concepts: ["a robot and its AI companion"], certainty: 0.7 }).do();
     expect(near.data.Get.Book[0].title).toBe("The Robot Dreams");
     expect(near.data.Get.Book[0]._additional.certainty).toBeGreaterThanOrEqual(0.7);
 

@@ -3,7 +3,7 @@
 
 import { describe, expect, it } from "vitest";
 import { startWeaviateDouble } from "../src/index.js";
-import { EMBEDDING_DIMENSIONS } from "../src/search/embed.js";
+import { EMBEDDING_DIMENSIONS } from "../src/search/vectorizer.js";
 import { call, data, gql, gqlError, useDouble } from "./helpers.js";
 
 const err = (message: string) => ({ error: [{ message }] });

@@ -1,13 +1,11 @@
-// Scoring: BM25 on a small hand-computed fixture, the local embedding, hybrid fusion and filters.
+// Scoring: BM25 on a small hand-computed fixture, hybrid fusion and filters.
 
 import { describe, expect, it } from "vitest";
 import { loadSeed } from "../src/db/seed.js";
 import { Database } from "../src/db/store.js";
 import { PROFILES } from "../src/profile/profile.js";
-import { embedText } from "../src/search/embed.js";
 import { autoCut, search, SearchRequest } from "../src/search/engine.js";
 import { SearchError } from "../src/search/errors.js";
-import { distance } from "../src/search/vector.js";
 
 const FRUIT = ["11111111-0000-4000-8000-000000000001", "11111111-0000-4000-8000-000000000002", "11111111-0000-4000-8000-000000000003"];
 
@@ -55,8 +53,8 @@ describe("BM25", () => {
 
   it("applies property boosts and restricts to the given properties", () => {
     const boosted = run(fruitDb(), { bm25: { query: "apple", properties: ["text^2"] } });
-    // Boosting the only property doubles f: tf = 2 / (2 + 1.2) for d1.
-    expect(boosted[1].score).toBeCloseTo(idf * (2 / 3.2), 6);
+    // A boost multiplies the property's score.
+    expect(boosted[1].score).toBeCloseTo(2 * d1, 6);
     expect(run(fruitDb(), { bm25: { query: "apple", properties: ["code"] } })).toEqual([]);
   });
 
@@ -68,23 +66,6 @@ describe("BM25", () => {
   it("refuses unknown and non-searchable properties", () => {
     expect(() => run(fruitDb(), { bm25: { query: "x", properties: ["nope"] } })).toThrow(SearchError);
     expect(() => run(fruitDb(), { bm25: { query: "x", properties: ["n"] } })).toThrow(/not indexed as searchable/);
-  });
-});
-
-describe("local embedding", () => {
-  const cos = (a: string, b: string) => 1 - distance("cosine", embedText(a), embedText(b));
-
-  it("is deterministic and of unit length", () => {
-    const v = embedText("Robots and AI");
-    expect(embedText("Robots and AI")).toEqual(v);
-    expect(Math.hypot(...v)).toBeCloseTo(1, 5);
-    expect(Math.hypot(...embedText(""))).toBeCloseTo(1, 5);
-  });
-
-  it("puts texts on one topic closer than texts on different topics", () => {
-    expect(cos("robots", "artificial intelligence and machine learning")).toBeGreaterThan(0.5);
-    expect(cos("robots", "baking bread and pasta")).toBeLessThan(0.2);
-    expect(cos("robots", "robot")).toBeCloseTo(1, 5);
   });
 });
 

@@ -37,7 +37,7 @@ export interface ClassDef {
   properties: PropertyDef[] | null;
 }
 
-/** The text vectorizer modules this stand-in offers; all of them use its local embedding. */
+/** The text vectorizer modules this stand-in offers; all of them use its hashed-words model. */
 export const TEXT_VECTORIZERS = [
   "text2vec-contextionary",
   "text2vec-transformers",

@@ -2,7 +2,7 @@
 
 import { createHash } from "node:crypto";
 import { own } from "../own.js";
-import { embedText } from "../search/embed.js";
+import { embedText } from "../search/vectorizer.js";
 import { Profile } from "../profile/profile.js";
 import { ClassDef, TEXT_VECTORIZERS, isTextType, upperFirst } from "./schema.js";
 

@@ -5,7 +5,7 @@ import { DoubleContext } from "../context.js";
 import { NestedPropertyDef, isReferenceType } from "../db/schema.js";
 import { ClassState, StoredObject, vectorSpaces } from "../db/store.js";
 import { parseBeacon } from "../db/values.js";
-import { F32 } from "../json/encode.js";
+import { F32, formatGoFloat32 } from "../json/encode.js";
 import { SearchError, maxResultsMessage } from "../search/errors.js";
 import { searchPrefix, shardOf } from "./tenant.js";
 import { filtering } from "../search/filterError.js";
@@ -25,24 +25,6 @@ export interface ExecutionResult {
 type Vars = Record<string, unknown>;
 
 class ResolverError extends Error {}
-
-/** Go's %v of a float32: shortest digits, exponent form outside [1e-4, 1e21). */
-export function formatGoFloat32(x: number): string {
-  const v = Math.fround(x);
-  if (v === 0) return "0";
-  let digits = "";
-  for (let p = 1; p <= 9; p++) {
-    const candidate = Number(v.toPrecision(p));
-    if (Math.fround(candidate) === v) {
-      digits = candidate.toExponential();
-      break;
-    }
-  }
-  const [mant, expText] = digits.split("e");
-  const exp = Number(expText);
-  if (exp < -4 || exp >= 21) return `${mant}e${exp < 0 ? "-" : "+"}${String(Math.abs(exp)).padStart(2, "0")}`;
-  return String(Number(digits));
-}
 
 function coerceLiteral(value: Value, type: GType, vars: Vars): unknown {
   if (value.kind === "Variable") return vars[value.name] ?? null;

@@ -40,6 +40,24 @@ export function formatF32(value: number): string {
   return text;
 }
 
+/** Go's %v of a float32: shortest digits, exponent form outside [1e-4, 1e21). */
+export function formatGoFloat32(x: number): string {
+  const v = Math.fround(x);
+  if (v === 0) return "0";
+  let digits = "";
+  for (let p = 1; p <= 9; p++) {
+    const candidate = Number(v.toPrecision(p));
+    if (Math.fround(candidate) === v) {
+      digits = candidate.toExponential();
+      break;
+    }
+  }
+  const [mant, expText] = digits.split("e");
+  const exp = Number(expText);
+  if (exp < -4 || exp >= 21) return `${mant}e${exp < 0 ? "-" : "+"}${String(Math.abs(exp)).padStart(2, "0")}`;
+  return String(Number(digits));
+}
+
 function expandExponent(text: string): string {
   // toPrecision/String may give "1e-7"-like forms inside Go's plain range; spell them out.
   const n = Number(text);

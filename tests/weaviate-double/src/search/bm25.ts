@@ -1,22 +1,20 @@
-// BM25F keyword scoring over the searchable text properties of a class, as Weaviate computes it:
-// properties of one tokenization form one field (boosted term frequencies and summed lengths),
-// idf = ln(1 + (N - n + 0.5) / (n + 0.5)), tf = f / (f + k1 * (1 - b + b * len / avgLen)).
+// Keyword scoring over the searchable text properties of a class, as Weaviate's block-max index computes
+// it: each property is scored on its own (its own document frequencies and average length) and the
+// property scores are summed. Per property and query term:
+//   idf = ln(1 + (N - n + 0.5) / (n + 0.5)), tf = f / (f + k1 * (1 - b + b * len / avgLen)), score = idf * tf * boost
+// with N the objects of the shard, n those whose property holds the term, and avgLen taken over the objects
+// whose property has any token.
 
 import { ClassDef, PropertyDef, isTextType } from "../db/schema.js";
 import { StoredObject } from "../db/store.js";
 import { own } from "../own.js";
 import { SearchError } from "./errors.js";
-import { STOPWORDS_EN, tokenize } from "./tokenize.js";
+import { classStopwords, tokenize } from "./tokenize.js";
 
 export interface KeywordHit {
   obj: StoredObject;
   score: number;
   explain: string;
-}
-
-interface FieldGroup {
-  tokenization: string;
-  props: Array<{ prop: PropertyDef; boost: number }>;
 }
 
 function propertyTokens(obj: StoredObject, prop: PropertyDef): string[] {
@@ -49,79 +47,79 @@ export function keywordProperties(def: ClassDef, requested: string[] | undefined
   });
 }
 
-function queryTerms(query: string, tokenization: string): Map<string, number> {
+/** The query's terms for one property's tokenization, with how often each was given. */
+function queryTerms(query: string, tokenization: string, stopwords: Set<string>): Map<string, number> {
   let terms = tokenize(query, tokenization);
-  if (tokenization === "word") terms = terms.filter((t) => !STOPWORDS_EN.has(t));
+  if (tokenization === "word") terms = terms.filter((t) => !stopwords.has(t));
   const counts = new Map<string, number>();
   for (const t of terms) counts.set(t, (counts.get(t) ?? 0) + 1);
   return counts;
 }
 
+interface PropertyStats {
+  avgLen: number;
+  /** Per object holding a query term: its token count and the count of each query term. */
+  docs: Map<string, { len: number; tf: Map<string, number> }>;
+  /** Per query term: how many objects hold it. */
+  df: Map<string, number>;
+}
+
+function propertyStats(all: StoredObject[], prop: PropertyDef, terms: Map<string, number>): PropertyStats {
+  const docs = new Map<string, { len: number; tf: Map<string, number> }>();
+  const df = new Map<string, number>();
+  let total = 0;
+  let withTokens = 0;
+  for (const o of all) {
+    const tokens = propertyTokens(o, prop);
+    if (!tokens.length) continue;
+    total += tokens.length;
+    withTokens++;
+    const tf = new Map<string, number>();
+    for (const t of tokens) if (terms.has(t)) tf.set(t, (tf.get(t) ?? 0) + 1);
+    if (!tf.size) continue;
+    docs.set(o.id, { len: tokens.length, tf });
+    for (const t of tf.keys()) df.set(t, (df.get(t) ?? 0) + 1);
+  }
+  return { avgLen: withTokens ? total / withTokens : 0, docs, df };
+}
+
 /**
  * Scores `objects` for `query`. `all` is the whole shard (document frequencies and average lengths come
  * from it, as in Weaviate where a filter does not change them). Returns the matching objects, best first.
+ * The explanation names each term's frequency and length in the last property (in schema order) holding it.
  */
 export function bm25(def: ClassDef, all: StoredObject[], objects: StoredObject[], query: string, requested?: string[]): KeywordHit[] {
   const props = keywordProperties(def, requested);
   const cfg = (def.invertedIndexConfig?.bm25 ?? {}) as { k1?: number; b?: number };
   const k1 = cfg.k1 ?? 1.2;
   const b = cfg.b ?? 0.75;
-  const groups = new Map<string, FieldGroup>();
-  for (const p of props) {
-    const tok = p.prop.tokenization ?? "word";
-    const g = groups.get(tok) ?? { tokenization: tok, props: [] };
-    g.props.push(p);
-    groups.set(tok, g);
-  }
+  const stopwords = classStopwords(def.invertedIndexConfig);
+  const wanted = new Set(objects.map((o) => o.id));
   const N = all.length;
-  const scores = new Map<string, { score: number; explain: string[] }>();
-  for (const group of groups.values()) {
-    const terms = queryTerms(query, group.tokenization);
+  const found = new Map<string, { score: number; explain: Map<string, string> }>();
+  const order = (def.properties ?? []).map((p) => p.name);
+  const inSchemaOrder = [...props].sort((x, y) => order.indexOf(x.prop.name) - order.indexOf(y.prop.name));
+  for (const { prop, boost } of inSchemaOrder) {
+    const terms = queryTerms(query, prop.tokenization ?? "word", stopwords);
     if (!terms.size) continue;
-    // Per-object term frequencies (boosted) and field lengths for this group.
-    const stats = new Map<string, { tf: Map<string, number>; len: number }>();
-    let avgLen = 0;
-    for (const { prop } of group.props) {
-      let total = 0;
-      let withProp = 0;
-      for (const o of all) {
-        const n = propertyTokens(o, prop).length;
-        if (n) {
-          total += n;
-          withProp++;
-        }
+    const stats = propertyStats(all, prop, terms);
+    for (const [id, doc] of stats.docs) {
+      if (!wanted.has(id)) continue;
+      const entry = found.get(id) ?? { score: 0, explain: new Map<string, string>() };
+      for (const [term, f] of doc.tf) {
+        const n = stats.df.get(term)!;
+        const idf = Math.log(1 + (N - n + 0.5) / (n + 0.5)) * terms.get(term)!;
+        entry.score += idf * (f / (f + k1 * (1 - b + (b * doc.len) / stats.avgLen))) * boost;
+        entry.explain.set(term, `BM25F_${term}_frequency:${f}, BM25F_${term}_propLength:${doc.len}`);
       }
-      avgLen += withProp ? total / withProp : 0;
-    }
-    for (const o of all) {
-      const tf = new Map<string, number>();
-      let len = 0;
-      for (const { prop, boost } of group.props) {
-        const tokens = propertyTokens(o, prop);
-        len += tokens.length;
-        for (const t of tokens) if (terms.has(t)) tf.set(t, (tf.get(t) ?? 0) + boost);
-      }
-      stats.set(o.id, { tf, len });
-    }
-    for (const [term, dup] of terms) {
-      let n = 0;
-      for (const o of all) if (stats.get(o.id)!.tf.has(term)) n++;
-      if (!n) continue;
-      const idf = Math.log(1 + (N - n + 0.5) / (n + 0.5)) * dup;
-      for (const o of objects) {
-        const s = stats.get(o.id);
-        const f = s?.tf.get(term);
-        if (!s || !f) continue;
-        const tf = f / (f + k1 * (1 - b + (b * s.len) / (avgLen || 1)));
-        const entry = scores.get(o.id) ?? { score: 0, explain: [] };
-        entry.score += tf * idf;
-        entry.explain.push(`BM25F_${term}_frequency:${f}, BM25F_${term}_propLength:${s.len}`);
-        scores.set(o.id, entry);
-      }
+      found.set(id, entry);
     }
   }
   return objects
-    .filter((o) => scores.has(o.id))
-    .map((o) => ({ obj: o, score: Math.fround(scores.get(o.id)!.score), explain: ", " + scores.get(o.id)!.explain.join(", ") }))
+    .filter((o) => found.has(o.id))
+    .map((o) => {
+      const entry = found.get(o.id)!;
+      return { obj: o, score: Math.fround(entry.score), explain: ", " + [...entry.explain.values()].join(", ") };
+    })
     .sort((x, y) => y.score - x.score || (x.obj.id < y.obj.id ? -1 : 1));
 }

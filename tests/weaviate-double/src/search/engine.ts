@@ -2,6 +2,7 @@
 // paging. GraphQL's Get uses it; a REST search can use the same request shape.
 
 import { ClassState, Database, StoredObject } from "../db/store.js";
+import { formatGoFloat32 } from "../json/encode.js";
 import { bm25 } from "./bm25.js";
 import { SearchError } from "./errors.js";
 import { WhereInput, compileFilter } from "./filter.js";
@@ -157,11 +158,11 @@ function hybrid(state: ClassState, tenant: string, all: StoredObject[], candidat
   const fusion = h.fusionType ?? "relativeScoreFusion";
   // The target is checked for any alpha, also one that skips the vector leg.
   const space = chooseSpace(state, tenant, h.targetVectors, "hybrid");
-  const legs: Array<{ name: string; weight: number; ranked: Array<{ obj: StoredObject; value: number; original: number }> }> = [];
+  const legs: Leg[] = [];
 
   if (alpha < 1) {
     const kw = query ? bm25(state.def, all, candidates, query, h.properties).slice(0, legLimit) : [];
-    legs.push({ name: "keyword,bm25", weight: 1 - alpha, ranked: kw.map((k) => ({ obj: k.obj, value: k.score, original: k.score })) });
+    legs.push({ name: "keyword,bm25", weight: 1 - alpha, ranked: kw.map((k) => ({ obj: k.obj, value: k.score })) });
   }
   if (alpha > 0) {
     let vector = h.vector && h.vector.length ? h.vector : undefined;
@@ -172,29 +173,57 @@ function hybrid(state: ClassState, tenant: string, all: StoredObject[], candidat
       vector = textQueryVector([query]);
     }
     const vs = vectorSearch(candidates, space, vector, { distance: h.maxVectorDistance, argument: "hybrid" }).slice(0, legLimit);
-    legs.push({ name: "vector,hybridVector", weight: alpha, ranked: vs.map((v) => ({ obj: v.obj, value: 1 - v.distance, original: v.distance })) });
+    legs.push({ name: "vector,hybridVector", weight: alpha, ranked: vs.map((v) => ({ obj: v.obj, value: Math.fround(1 - v.distance) })) });
   }
 
-  const fused = new Map<string, { obj: StoredObject; score: number; explain: string[] }>();
+  const fused = fusion === "rankedFusion" ? rankedFusion(legs) : relativeScoreFusion(legs);
+  return [...fused.values()]
+    .sort((a, b) => b.score - a.score || (a.obj.id < b.obj.id ? -1 : 1))
+    .map((e) => ({ obj: e.obj, score: e.score, explainScore: e.explain }));
+}
+
+interface Leg {
+  name: string;
+  weight: number;
+  ranked: Array<{ obj: StoredObject; value: number }>;
+}
+
+type Fused = Map<string, { obj: StoredObject; score: number; explain: string }>;
+
+/** Each leg's values scaled to 0..1 (all equal: 1), times the leg's weight, summed in float32. */
+function relativeScoreFusion(legs: Leg[]): Fused {
+  const fused: Fused = new Map();
   for (const leg of legs) {
     const values = leg.ranked.map((r) => r.value);
     const min = Math.min(...values);
     const max = Math.max(...values);
+    const weight = Math.fround(leg.weight);
+    for (const r of leg.ranked) {
+      const normalized = max === min ? weight : Math.fround(weight * Math.fround(Math.fround(r.value - min) / Math.fround(max - min)));
+      const explain = `\nHybrid (Result Set ${leg.name}) Document ${r.obj.id}: original score ${formatGoFloat32(r.value)}, normalized score: ${formatGoFloat32(normalized)}`;
+      const entry = fused.get(r.obj.id);
+      if (entry) {
+        entry.score = Math.fround(entry.score + normalized);
+        entry.explain += " - " + explain;
+      } else fused.set(r.obj.id, { obj: r.obj, score: normalized, explain });
+    }
+  }
+  return fused;
+}
+
+/** Each object earns weight / (60 + its rank) in every leg that holds it. */
+function rankedFusion(legs: Leg[]): Fused {
+  const fused: Fused = new Map();
+  for (const leg of legs) {
     leg.ranked.forEach((r, rank) => {
-      let contribution: number;
-      if (fusion === "rankedFusion") contribution = leg.weight / (60 + rank);
-      else contribution = leg.weight * (max > min ? (r.value - min) / (max - min) : 1);
-      const entry = fused.get(r.obj.id) ?? { obj: r.obj, score: 0, explain: [] };
-      entry.score += contribution;
-      entry.explain.push(
-        fusion === "rankedFusion"
-          ? `(hybrid) Document ${r.obj.id} contributed ${contribution} to the score (Result Set ${leg.name}, rank ${rank})`
-          : `(hybrid) Document ${r.obj.id} contributed ${contribution} to the score (Result Set ${leg.name}, original score ${r.original}, normalized score ${max > min ? (r.value - min) / (max - min) : 1})`,
-      );
-      fused.set(r.obj.id, entry);
+      const contribution = leg.weight / (60 + rank);
+      const explain = `(hybrid) Document ${r.obj.id} contributed ${contribution} to the score (Result Set ${leg.name}, rank ${rank})`;
+      const entry = fused.get(r.obj.id);
+      if (entry) {
+        entry.score = Math.fround(entry.score + contribution);
+        entry.explain += "\n" + explain;
+      } else fused.set(r.obj.id, { obj: r.obj, score: Math.fround(contribution), explain });
     });
   }
-  return [...fused.values()]
-    .sort((a, b) => b.score - a.score || (a.obj.id < b.obj.id ? -1 : 1))
-    .map((e) => ({ obj: e.obj, score: Math.fround(e.score), explainScore: e.explain.join("\n") }));
+  return fused;
 }

@@ -42,8 +42,3 @@ export function tokenize(text: string, tokenization: string | undefined): string
       return text.toLowerCase().split(/[^\p{L}\p{N}]+/u).filter(Boolean);
   }
 }
-
-/** The words of a text for the local embedding: word tokenization without stopwords. */
-export function contentWords(text: string): string[] {
-  return tokenize(text, "word").filter((w) => !STOPWORDS_EN.has(w));
-}

@@ -1,7 +1,7 @@
 // Vector search: choosing the vector space, building the query vector, distances and thresholds.
 
 import { ClassState, StoredObject, VectorSpace, vectorSpaces, shardName } from "../db/store.js";
-import { embedText } from "./embed.js";
+import { embedText } from "./vectorizer.js";
 import { SearchError } from "./errors.js";
 
 export function distance(metric: string, a: number[], b: number[]): number {
@@ -27,19 +27,30 @@ export function distance(metric: string, a: number[], b: number[]): number {
       for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) d++;
       return d;
     }
-    default: {
-      let dot = 0;
-      let na = 0;
-      let nb = 0;
-      for (let i = 0; i < a.length; i++) {
-        dot += a[i] * b[i];
-        na += a[i] * a[i];
-        nb += b[i] * b[i];
-      }
-      if (na === 0 || nb === 0) return 1;
-      return 1 - dot / Math.sqrt(na * nb);
-    }
+    default:
+      return cosineDistance(a, b);
   }
+}
+
+/** A vector's length, or 1 when it is already of unit length up to float32 rounding (the module's vectors). */
+function unitLength(v: number[]): number {
+  let sq = 0;
+  for (const x of v) sq += x * x;
+  const length = Math.sqrt(sq);
+  return Math.abs(length - 1) < 1e-6 ? 1 : length;
+}
+
+/**
+ * Cosine distance: 1 − the dot product of the two vectors scaled to unit length, never below 0 (a vector's
+ * distance to itself is 0, not a rounding error under it). Stored vectors keep their given length.
+ */
+function cosineDistance(a: number[], b: number[]): number {
+  const na = unitLength(a);
+  const nb = unitLength(b);
+  if (na === 0 || nb === 0) return 1;
+  let dot = 0;
+  for (let i = 0; i < a.length; i++) dot += a[i] * b[i];
+  return Math.max(0, 1 - Math.fround(dot / (na * nb)));
 }
 
 export type VectorArgument = "nearText" | "nearVector" | "nearObject" | "hybrid";
