@@ -181,7 +181,7 @@ describe("searching with filters", () => {
   const modes = [
     ["Keyword", "sourdough pasta marathon", "bm25", 'bm25: {query: "sourdough pasta marathon"}'],
     ["Hybrid", "robots and AI", "hybrid", 'hybrid: {query: "robots and AI", alpha: 0.5}'],
-    ["Semantic", "robots and AI", "near-text", 'nearText: {concepts: ["robots and AI"], certainty: 0.7}'],
+    ["Semantic", "AI robots for customer service", "near-text", 'nearText: {concepts: ["AI robots for customer service"], certainty: 0.7}'],
   ] as const;
   const where = '{path: ["tags"], operator: ContainsAny, valueText: ["business", "food"]}';
   const restWhere = { path: ["tags"], operator: "ContainsAny", valueTextArray: ["business", "food"] };

@@ -178,9 +178,9 @@ describe("browsing", () => {
 
 describe("searching", () => {
   const modes = [
-    ["Keyword", "Keyword query…", 'bm25: {query: "robot"}'],
-    ["Hybrid", "Hybrid query…", 'hybrid: {query: "robot", alpha: 0.5}'],
-    ["Semantic", "e.g. movies about robots and AI", 'nearText: {concepts: ["robot"], certainty: 0.7}'],
+    ["Keyword", "Keyword query…", 'bm25: {query: "robots AI"}'],
+    ["Hybrid", "Hybrid query…", 'hybrid: {query: "robots AI", alpha: 0.5}'],
+    ["Semantic", "e.g. movies about robots and AI", 'nearText: {concepts: ["robots AI"], certainty: 0.7}'],
   ] as const;
 
   it.each(modes)("%s search sends its Get query and lists the results with _additional", async (mode, placeholder, argument) => {
@@ -189,7 +189,7 @@ describe("searching", () => {
     expect(await activeMode(page)).toBe(mode);
     expect(await page.getAttribute(obj.query, "placeholder")).toBe(placeholder);
     expect(await page.locator(obj.certainty).count()).toBe(mode === "Keyword" ? 0 : 1);
-    await page.fill(obj.query, "robot");
+    await page.fill(obj.query, "robots AI");
     await clickSearch(page, "POST");
 
     // Article's references (author) are not selected; the first eight value properties are.

@@ -88,14 +88,14 @@ async function openConsole(page: Page): Promise<void> {
 
 describe("with GraphQL switched off", () => {
   const modes = [
-    ["Keyword", "bm25", '"query":"robot"', "score"],
-    ["Hybrid", "hybrid", '"query":"robot","alpha":0.5', "score"],
-    ["Semantic", "near-text", '"query":["robot"],"certainty":0.7', "distance"],
+    ["Keyword", "bm25", '"query":"robots AI"', "score"],
+    ["Hybrid", "hybrid", '"query":"robots AI","alpha":0.5', "score"],
+    ["Semantic", "near-text", '"query":["robots AI"],"certainty":0.7', "distance"],
   ] as const;
 
   it.each(modes)("%s search asks GraphQL once, then runs through REST Search with cards that have ids", async (mode, route, head, metadata) => {
     const page = await openWithGraphqlOff();
-    await searchFor(page, mode, "robot", `/v1/search/Article/${route}`);
+    await searchFor(page, mode, "robots AI", `/v1/search/Article/${route}`);
 
     expect(await searchRequests()).toStrictEqual(["POST /v1/graphql", `POST /v1/search/Article/${route}`]);
     const [request] = (await pageRequests()).filter((r) => r.path.startsWith("/v1/search/"));
@@ -265,7 +265,7 @@ describe("where GraphQL answers", () => {
   it("searches through GraphQL only, with GraphQL-shaped results and no console note", async () => {
     const page = await openObjectsTab(rig, "Article");
     for (const mode of ["Keyword", "Hybrid", "Semantic"]) {
-      await searchFor(page, mode, "robot", "/v1/graphql");
+      await searchFor(page, mode, "robots AI", "/v1/graphql");
       const [first] = (await shownObjects(page)) as Array<{ _additional: { id: string } }>;
       expect(first).not.toHaveProperty("properties");
       expect((await cardLabels(page))[0]).toBe(first._additional.id.slice(0, 8) + "…");
@@ -273,9 +273,9 @@ describe("where GraphQL answers", () => {
     const requests = (await pageRequests()).filter((r) => r.method === "POST");
     expect(requests.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/graphql", "/v1/graphql"]);
     expect(requests.map((r) => (JSON.parse(r.body!) as { query: string }).query.split("\n")[2])).toStrictEqual([
-      '    Article(bm25: {query: "robot"}, limit: 10) {',
-      '    Article(hybrid: {query: "robot", alpha: 0.5}, limit: 10) {',
-      '    Article(nearText: {concepts: ["robot"], certainty: 0.7}, limit: 10) {',
+      '    Article(bm25: {query: "robots AI"}, limit: 10) {',
+      '    Article(hybrid: {query: "robots AI", alpha: 0.5}, limit: 10) {',
+      '    Article(nearText: {concepts: ["robots AI"], certainty: 0.7}, limit: 10) {',
     ]);
     await openConsole(page);
     expect(await page.locator(console_.note).count()).toBe(0);
@@ -310,7 +310,7 @@ describe("on a cloud cluster created without GraphQL", () => {
     expect(await page.locator(sel.connectionError).count()).toBe(0);
     await chooseClass(page, "Article");
     await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
-    await searchFor(page, "Semantic", "rockets", "/v1/search/Article/near-text");
+    await searchFor(page, "Semantic", "space", "/v1/search/Article/near-text");
 
     const sent = (await cloud.double.requests()).filter((r) => r.method === "POST" && !isCount(r));
     expect(sent.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/search/Article/near-text"]);

@@ -55,7 +55,7 @@ describe("search results by mode", () => {
     "%s: labelled by their id, edited and deleted in the searched class after another class was chosen",
     async (mode) => {
       const page = await openObjectsTab(rig, "Article");
-      const results = await search(page, mode, "space");
+      const results = await search(page, mode, "space orbit");
       expect(results.length).toBeGreaterThanOrEqual(2);
       const ids = results.map((result) => result._additional.id);
       expect(await cardLabels(page)).toStrictEqual(ids.map((id) => id.slice(0, 8) + "…"));

@@ -71,16 +71,16 @@ describe("a class with two vectorized named vectors", () => {
     await chooseMode(page, "Semantic");
     expect(await page.locator(`${TARGET_SELECT} option`).allTextContents()).toStrictEqual([first, second]);
     expect(await page.inputValue(TARGET_SELECT)).toBe(first);
-    await search(page, "Semantic", "soup", "/v1/graphql");
-    expect(await cardLabels(page)).toHaveLength(2);
+    await search(page, "Semantic", "tomatoes", "/v1/graphql");
+    expect(await cardLabels(page)).toHaveLength(1);
     await page.selectOption(TARGET_SELECT, second);
-    await search(page, "Hybrid", "soup", "/v1/graphql");
+    await search(page, "Hybrid", "tomatoes", "/v1/graphql");
     expect(await cardLabels(page)).toHaveLength(2);
     expect(await page.locator(obj.error).count()).toBe(0);
     const queries = (await searches("/v1/graphql")).map((r) => JSON.parse(r.body!).query as string).filter((q) => q.includes("Get"));
     expect(queries).toHaveLength(2);
-    expect(queries[0]).toContain(`Dish(nearText: {concepts: ["soup"], certainty: 0.7, targetVectors: ["${first}"]}`);
-    expect(queries[1]).toContain(`Dish(hybrid: {query: "soup", alpha: 0.5, targetVectors: ["${second}"]}`);
+    expect(queries[0]).toContain(`Dish(nearText: {concepts: ["tomatoes"], certainty: 0.7, targetVectors: ["${first}"]}`);
+    expect(queries[1]).toContain(`Dish(hybrid: {query: "tomatoes", alpha: 0.5, targetVectors: ["${second}"]}`);
 
     await rig.double.setGraphql(false);
     await chooseMode(page, "Semantic");
@@ -102,7 +102,7 @@ describe("where GraphQL is off and REST Search is partly there", () => {
     expect(await page.textContent(obj.error)).toBe("This server's REST Search API has no keyword search.");
     await search(page, "Hybrid", "robot", "/v1/search/Article/hybrid");
     expect(await page.textContent(obj.error)).toBe("This server's REST Search API has no hybrid search.");
-    await search(page, "Semantic", "robot", "/v1/search/Article/near-text");
+    await search(page, "Semantic", "robots AI", "/v1/search/Article/near-text");
     expect(await page.locator(obj.error).count()).toBe(0);
     expect((await cardLabels(page)).length).toBeGreaterThan(0);
 

@@ -12,6 +12,13 @@ import { EMBEDDING_DIMENSIONS, embedText } from "../src/search/vectorizer.js";
 
 const id = (n: number) => `00000000-0000-4000-8000-${n.toString(16).padStart(12, "0")}`;
 
+/** A recorded vector written as its non-zero values and where they stand. */
+function sparse(length: number, at: Record<string, number[]>): number[] {
+  const v = new Array<number>(length).fill(0);
+  for (const [value, indexes] of Object.entries(at)) for (const i of indexes) v[i] = Number(value);
+  return v;
+}
+
 // The recorded set-up: 30 articles cycling through ten titles, every fifth without tags.
 const TITLES = [
   "The telescope and the stars",
@@ -72,34 +79,38 @@ function run(db: Database, className: string, req: Partial<SearchRequest>) {
 describe("the hashed-words embedding", () => {
   it("gives the recorded vector of the README's example", () => {
     // Story "Robots learn to sort recycling", as the server answered its batch insert.
-    const recorded = new Array<number>(64).fill(0);
-    for (const i of [4, 13, 23, 34, 35, 36, 38, 40]) recorded[i] = 0.2236068;
-    for (const i of [7, 21, 42, 63]) recorded[i] = -0.2236068;
-    recorded[18] = 0.4472136;
-    recorded[51] = -0.4472136;
+    const recorded = sparse(64, { 0.2236068: [4, 13, 23, 34, 35, 36, 38, 40], [-0.2236068]: [7, 21, 42, 63], 0.4472136: [18], [-0.4472136]: [51] });
     const v = embedText("Story Robots learn to sort recycling");
     expect(v).toHaveLength(EMBEDDING_DIMENSIONS);
     v.forEach((x, i) => expect(x).toBeCloseTo(recorded[i], 6));
   });
 
-  it.each([
-    ["case and punctuation do not count", "ROBOTS, sort!", "robots sort"],
-    ["underscores and digits are word characters", "snake_case 42", "snake_case 42"],
-    ["stopwords are words", "the robots", "the robots"],
-  ])("%s", (_, a, b) => {
-    expect(embedText(a)).toEqual(embedText(b));
-  });
-
-  it("splits words at underscores no more than at letters, and tells words apart", () => {
+  it("counts every word, stopwords too, and only words: case and punctuation do not count", () => {
+    expect(embedText("ROBOTS, sort!")).toEqual(embedText("robots sort"));
     expect(embedText("snake_case")).not.toEqual(embedText("snake case"));
-    expect(embedText("the")).not.toEqual(embedText(""));
+    expect(embedText("the robots")).not.toEqual(embedText("robots"));
   });
 
   it("gives 64 components of 1/8 to a text without words", () => {
     for (const text of ["", "  ...  ", "!?"]) expect(embedText(text)).toEqual(new Array(64).fill(0.125));
   });
 
-  it("embeds the class name split at capitals, then text properties in name order, skipping what is skipped", () => {
+  it("embeds an object as recorded: the class name, then its text and text[] values in property-name order", () => {
+    // Article 1 of the recorded set-up, as the server answered its batch insert.
+    const recorded = sparse(64, {
+      0.09667365: [0, 2, 4, 22, 36],
+      [-0.09667365]: [12, 18, 34, 58, 60],
+      0.1933473: [9, 29, 43, 50, 53],
+      [-0.1933473]: [17, 27, 45, 61, 63],
+      [-0.29002094]: [3],
+      0.3866946: [31],
+      [-0.3866946]: [21, 57],
+    });
+    const stored = recordedDb().get("Article")!.shard("").get(id(1))!;
+    stored.vector!.forEach((x, i) => expect(x).toBeCloseTo(recorded[i], 6));
+  });
+
+  it("splits the class name at capitals and leaves out skipped properties", () => {
     const db = loadSeed(
       {
         classes: [
@@ -133,11 +144,13 @@ describe("vector distances as recorded", () => {
     expect(1 - hits[0].distance! / 2).toBeCloseTo(0.86313653, 6);
   });
 
-  it("scales vectors of any length for nearObject, the object itself at distance 0", () => {
+  it("scales vectors of any length for nearObject, the object itself at distance 0, not a rounding error under it", () => {
     const hits = run(recordedDb(), "Plain", { nearObject: { id: id(0x191) } });
     expect(hits.map((h) => h.obj.id)).toEqual([id(0x191), id(0x1a2), id(0x1b3)]);
     expect(hits[0].distance).toBe(0);
     [2.5808811e-5, 0.00010198355].forEach((d, i) => expect(Math.abs(hits[i + 1].distance! - d)).toBeLessThan(1e-7));
+    // The module's unit vectors: a float32 dot product of a vector with itself may come out just over 1.
+    for (const n of [1, 3, 5]) expect(run(recordedDb(), "Article", { nearObject: { id: id(n) } })[0]).toMatchObject({ obj: { id: id(n) }, distance: 0 });
   });
 });
 
@@ -148,15 +161,13 @@ describe("BM25 on the recorded corpus", () => {
     expect(hits[0].score! / 0.71985257).toBeCloseTo(1, 5);
     expect(hits[3].score! / 0.6435727).toBeCloseTo(1, 5);
     expect(hits[0].explainScore).toBe(", BM25F_robots_frequency:1, BM25F_robots_propLength:4");
-  });
-
-  it("keeps the shard's statistics under a filter and averages lengths over objects with tokens", () => {
-    const hits = run(recordedDb(), "Article", {
+    // One property under a filter: the shard's statistics still count.
+    const titles = run(recordedDb(), "Article", {
       bm25: { query: "robots", properties: ["title"] },
       where: { operator: "Equal", path: ["published"], valueBoolean: true },
     });
-    for (const h of hits) expect(h.score! / 0.26156497).toBeCloseTo(1, 5);
-    expect(hits).toHaveLength(3);
+    expect(titles).toHaveLength(3);
+    for (const h of titles) expect(h.score! / 0.26156497).toBeCloseTo(1, 5);
   });
 
   it("multiplies a property's score by its boost", () => {
