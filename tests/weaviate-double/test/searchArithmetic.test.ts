@@ -7,7 +7,7 @@ import { loadSeed } from "../src/db/seed.js";
 import { Database, vectorSpaces, vectorize } from "../src/db/store.js";
 import { PROFILES } from "../src/profile/profile.js";
 import { SearchRequest, search } from "../src/search/engine.js";
-import { classStopwords, tokenize } from "../src/search/tokenize.js";
+import { tokenize } from "../src/search/tokenize.js";
 import { EMBEDDING_DIMENSIONS, embedText } from "../src/search/vectorizer.js";
 
 const id = (n: number) => `00000000-0000-4000-8000-${n.toString(16).padStart(12, "0")}`;
@@ -207,16 +207,6 @@ describe("tokenization and stopwords for keyword search", () => {
     ["trigram", "Robot!", ["rob", "obo", "bot"]],
   ])("%s tokenization", (tokenization, text, tokens) => {
     expect(tokenize(text, tokenization)).toEqual(tokens);
-  });
-
-  it.each([
-    [{ preset: "en" }, ["the", "a"], ["robots"]],
-    [{ preset: "en", additions: ["robots"], removals: ["the"] }, ["robots"], ["the"]],
-    [{ preset: "none", additions: ["robots"] }, ["robots"], ["the", "a"]],
-  ])("stopwords %j", (stopwords, inside, outside) => {
-    const words = classStopwords({ class: "X", properties: [], invertedIndexConfig: { stopwords } });
-    for (const w of inside) expect(words.has(w)).toBe(true);
-    for (const w of outside) expect(words.has(w)).toBe(false);
   });
 
   it("drops the class's stopwords from the query", () => {

@@ -6,6 +6,7 @@ import { dataRefusal } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { ObjectInput, WriteError, writeObject } from "../db/objects.js";
 import { upperFirst } from "../db/schema.js";
+import { StoredObject } from "../db/store.js";
 import { parseUuid } from "../db/values.js";
 import { toPlain } from "../json/decode.js";
 import { F32, ordered } from "../json/encode.js";
@@ -66,9 +67,10 @@ function batchObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
         creationTimeUnix: obj.creationTimeUnix,
         id: obj.id,
         lastUpdateTimeUnix: obj.lastUpdateTimeUnix,
-        properties: obj.properties,
+        properties: answeredProperties(ctx, obj),
         tenant: obj.tenant,
-        vector: given.vector && given.vector.length ? obj.vector?.map((x) => new F32(x)) : undefined,
+        vector: obj.vector?.length ? obj.vector.map((x) => new F32(x)) : undefined,
+        vectors: obj.vectors && Object.keys(obj.vectors).length ? answeredVectors(obj.vectors) : undefined,
       });
       return ordered({ ...entry, deprecations: null, result: { status: "SUCCESS" } });
     } catch (e) {
@@ -85,6 +87,17 @@ function batchObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     }
   });
   return jsonReply(200, results);
+}
+
+/** The stored properties; a class that indexes timestamps also names them among its properties here. */
+function answeredProperties(ctx: DoubleContext, obj: StoredObject): Record<string, unknown> {
+  if (ctx.db.get(obj.class)?.def.invertedIndexConfig?.indexTimestamps !== true) return obj.properties;
+  return { ...obj.properties, _creationTimeUnix: obj.creationTimeUnix, _lastUpdateTimeUnix: obj.lastUpdateTimeUnix };
+}
+
+/** Every named vector the object has, given or made by its module. */
+function answeredVectors(vectors: Record<string, number[]>): Record<string, F32[]> {
+  return Object.fromEntries(Object.entries(vectors).map(([name, v]) => [name, v.map((x) => new F32(x))]));
 }
 
 export function addBatchRoutes(router: Router<DoubleContext>): void {
