@@ -6,7 +6,7 @@
 
 namespace korvane::host {
 
-CommandDispatch make_command_dispatch() {
+CommandDispatch make_command_dispatch(std::vector<std::pair<std::string, CommandStarter>> more) {
   CommandStarter fetch = [](std::string args_json, std::function<void(CommandOutcome)> done) {
     // The bridge writes the reply's envelope around the result as it writes the result.
     bridge::start_native_http_fetch(std::move(args_json),
@@ -15,7 +15,8 @@ CommandDispatch make_command_dispatch() {
                                     },
                                     {kResultEnvelopeBefore, kResultEnvelopeAfter});
   };
-  return CommandDispatch({{"native_http_fetch", std::move(fetch)}});
+  more.insert(more.begin(), {"native_http_fetch", std::move(fetch)});
+  return CommandDispatch(std::move(more));
 }
 
 }  // namespace korvane::host

@@ -4,6 +4,7 @@
 
 namespace korvane::host {
 
-CommandDispatch make_command_dispatch();
+// native_http_fetch, then `more` (the commands that need the window, such as the export's file).
+CommandDispatch make_command_dispatch(std::vector<std::pair<std::string, CommandStarter>> more = {});
 
 }  // namespace korvane::host

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "embedded_assets.h"
+#include "export_files.h"
 #include "gtk/gtk_shell.h"
 #include "host_config.h"
 #include "resolve_asset.h"
@@ -25,8 +26,6 @@ struct BuiltIns {
 
 int main() {
   using namespace korvane::host;
-  const CommandDispatch commands = make_command_dispatch();
-
   std::optional<BuiltIns> built;
   try {
     run_on_startup_thread([&built] {
@@ -43,6 +42,12 @@ int main() {
   try {
     std::unique_ptr<Shell> shell =
         gtk::create_gtk_shell(built->config.identifier, built->config.product_name);
+    ExportFiles export_files;
+    Shell& window_system = *shell;
+    const CommandDispatch commands = make_command_dispatch(export_file_commands(
+        export_files, [&window_system](std::string name, auto answered) {
+          window_system.choose_save_path(name, std::move(answered));
+        }));
     const korvane::assets::AssetSet& assets = built->assets;
     shell->serve_own_origin(
         [&assets](std::string_view path) { return resolve_asset(path, assets); });

@@ -3,6 +3,7 @@
 // the web engine. One backend per platform implements it (gtk/ for GTK 3 + WebKitGTK).
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,10 @@ class Shell {
   // to the host's message handler; the page's scripts cannot reach into it.
   virtual void add_bridge_script(std::string source) = 0;
   virtual void on_call(CallHandler handler) = 0;
+  // Asks the user where a file proposed as `name` goes, over the window whose page made the call
+  // being handled; `answered` gets the chosen path, or nothing for Cancel. Main thread only.
+  virtual void choose_save_path(std::string_view name,
+                                std::function<void(std::optional<std::string>)> answered) = 0;
   // Opens a window showing `settings.content` from the own origin; throws ShellError.
   virtual void open_window(const WindowSettings& settings, const WindowIcon& icon) = 0;
   // Runs the event loop until the last window has closed.

@@ -45,6 +45,10 @@ class GtkShell final : public Shell {
     bridge_scripts_.push_back(std::move(source));
   }
   void on_call(CallHandler handler) override { call_handler_ = std::move(handler); }
+  void choose_save_path(std::string_view name,
+                        std::function<void(std::optional<std::string>)> answered) override {
+    downloads_->choose(calling_window_, name, std::move(answered));
+  }
   void open_window(const WindowSettings& settings, const WindowIcon& icon) override;
   void run() override;
 
@@ -67,6 +71,8 @@ class GtkShell final : public Shell {
   std::vector<std::string> bridge_scripts_;
   MainThreadDelivery delivery_;
   int open_windows_ = 0;
+  // The window whose page made the call being handled, for the dialogs a command opens.
+  GtkWindow* calling_window_ = nullptr;
 };
 
 GtkShell::GtkShell() {
@@ -158,7 +164,9 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* message,
     }
   }
   if (window->shell->call_handler_) {
+    window->shell->calling_window_ = GTK_WINDOW(window->window);
     window->shell->call_handler_(command, std::move(args), std::move(answer));
+    window->shell->calling_window_ = nullptr;
   }
   return TRUE;
 }

@@ -11,6 +11,7 @@
 #include "automation.h"
 #include "gobject_ptr.h"
 #include "page_download.h"
+#include "save_dialog.h"
 
 namespace korvane::host::gtk {
 
@@ -29,8 +30,6 @@ class SaveDownloads::Save {
   static void on_created_destination(WebKitDownload*, gchar*, gpointer self);
   static void on_failed(WebKitDownload*, GError* error, gpointer self);
   static void on_finished(WebKitDownload*, gpointer self);
-  static void on_response(GtkNativeDialog*, gint response, gpointer self);
-  static gboolean on_scripted_answer(gpointer self);
 
   void ask(const char* suggested);
   // Ends in a call to WebKit that may end this object: nothing may follow it.
@@ -42,9 +41,7 @@ class SaveDownloads::Save {
 
   SaveDownloads& owner_;
   GObjectPtr<WebKitDownload> download_;
-  GObjectPtr<GtkFileChooserNative> dialog_;
-  SaveAnswer scripted_;
-  guint scripted_source_ = 0;
+  std::unique_ptr<SaveDialog> dialog_;
   std::string path_;     // the file the user chose
   std::string partial_;  // the hidden file WebKit writes, beside it
   bool partial_exists_ = false;
@@ -60,11 +57,6 @@ GtkWindow* window_of(WebKitDownload* download) {
   if (view == nullptr) return nullptr;
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   return GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-}
-
-std::string folder_of(const std::string& path) {
-  GCharPtr folder(g_path_get_dirname(path.c_str()));
-  return folder.get();
 }
 
 // A name no save of this program is likely to have chosen, hidden and marked as unfinished.
@@ -87,11 +79,7 @@ SaveDownloads::Save::Save(SaveDownloads& owner, WebKitDownload* download)
 SaveDownloads::Save::~Save() {
   g_signal_handlers_disconnect_by_data(download_.get(), this);
   if (!finished_) webkit_download_cancel(download_.get());  // the program is ending
-  if (scripted_source_ != 0) g_source_remove(scripted_source_);
-  if (dialog_) {
-    g_signal_handlers_disconnect_by_data(dialog_.get(), this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_.get()));
-  }
+  dialog_.reset();
   remove_partial();
 }
 
@@ -102,40 +90,9 @@ gboolean SaveDownloads::Save::on_decide_destination(WebKitDownload*, gchar* sugg
 }
 
 void SaveDownloads::Save::ask(const char* suggested) {
-  dialog_ = adopt(gtk_file_chooser_native_new("Save As", window_of(download_.get()),
-                                              GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel"));
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_.get());
-  gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-  gtk_file_chooser_set_local_only(chooser, TRUE);
-  const std::string folder = owner_.last_folder_.empty() ? g_get_home_dir() : owner_.last_folder_;
-  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-  gtk_file_chooser_set_current_name(chooser, save_file_name(suggested ? suggested : "").c_str());
-  g_signal_connect(dialog_.get(), "response", G_CALLBACK(on_response), this);
-  if (std::optional<SaveAnswer> answer = scripted_save_answer(dialog_.get(), folder)) {
-    // Answered like the user would: later, from the main loop.
-    scripted_ = std::move(*answer);
-    scripted_source_ = g_idle_add(on_scripted_answer, this);
-    return;
-  }
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_.get()));
-}
-
-void SaveDownloads::Save::on_response(GtkNativeDialog*, gint response, gpointer self) {
-  auto* save = static_cast<Save*>(self);
-  SaveAnswer answer;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GCharPtr file(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(save->dialog_.get())));
-    if (file) answer = file.get();
-  }
-  save->answered(std::move(answer));
-}
-
-gboolean SaveDownloads::Save::on_scripted_answer(gpointer self) {
-  auto* save = static_cast<Save*>(self);
-  save->scripted_source_ = 0;
-  save->answered(std::move(save->scripted_));
-  return G_SOURCE_REMOVE;
+  dialog_ = std::make_unique<SaveDialog>(window_of(download_.get()), owner_.next_folder(),
+                                         save_file_name(suggested ? suggested : ""),
+                                         [this](SaveAnswer answer) { answered(std::move(answer)); });
 }
 
 void SaveDownloads::Save::answered(SaveAnswer answer) {
@@ -243,5 +200,24 @@ void SaveDownloads::on_download_started(WebKitWebContext*, WebKitDownload* downl
 }
 
 void SaveDownloads::forget(Save* save) { saves_.erase(save); }
+
+std::string SaveDownloads::next_folder() const {
+  return last_folder_.empty() ? g_get_home_dir() : last_folder_;
+}
+
+void SaveDownloads::choose(GtkWindow* parent, std::string_view suggested,
+                           std::function<void(SaveAnswer)> answered) {
+  const unsigned id = ++asked_;
+  asks_.emplace(id, std::make_unique<SaveDialog>(
+                        parent, next_folder(), save_file_name(suggested),
+                        [this, id, answered = std::move(answered)](SaveAnswer answer) {
+                          if (answer) last_folder_ = folder_of(*answer);
+                          // The dialog ends once its answer is passed on.
+                          const auto found = asks_.find(id);
+                          const std::unique_ptr<SaveDialog> ending = std::move(found->second);
+                          asks_.erase(found);
+                          answered(std::move(answer));
+                        }));
+}
 
 }  // namespace korvane::host::gtk
