@@ -1,6 +1,6 @@
-// Export from the real window against the Weaviate double: the page's file goes to the native save
-// dialog, which the test answers (support/saveDialog.ts), and the file on disk holds the double's
-// objects, one by one, as its listing gives them.
+// Export from the real window against the Weaviate double: the native save dialog asks for the file
+// first (the test answers it, support/saveDialog.ts), the host writes the pages to it as they come, and
+// the file on disk holds the double's objects, one by one, as its listing gives them.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
@@ -53,6 +53,25 @@ describe("exporting from the desktop window", () => {
     const body = (await (await fetch(url, { signal: AbortSignal.timeout(20_000) })).json()) as { objects: unknown[] };
     return body.objects;
   }
+
+  it("asks for the file before it reads anything, and Cancel in the save dialog reads nothing", async () => {
+    const { session } = desktop;
+    dialog.answer("");
+    const asked = dialog.asked().length;
+    const before = left();
+    await fetch(double.url + "/__double/requests", { method: "DELETE" });
+    await session.click(await session.find("button.export-btn"));
+    await session.click(await elementWithText(session, ".export-dialog .export-option", `All objects of ${CLASS}`));
+    await session.click(await session.find(".export-dialog button.export-run"));
+    expect((await dialog.next(asked)).name).toBe(`${CLASS}-${today()}.json`);
+    // The dialog's answer has come back once the page's dialog is idle again.
+    await session.waitFor("return document.querySelector('.export-dialog button.export-run')?.textContent === 'Export'");
+    const log = (await (await fetch(double.url + "/__double/requests")).json()) as { path: string }[];
+    expect(log.map((request) => request.path)).toEqual([]);
+    expect(await session.execute("return document.querySelector('.export-dialog .error-message')?.textContent ?? ''")).toBe("");
+    expect(left(before)).toEqual([]);
+    await session.click(await session.find(".export-dialog button.export-cancel"));
+  });
 
   const cases: [Format, string, boolean, string, number][] = [
     ["JSON Lines", `All objects of ${CLASS}`, true, "jsonl", OBJECTS],

@@ -325,3 +325,91 @@ describe("runExport of the page", () => {
     );
   });
 });
+
+// The desktop window's host, as the page sees it: every command call recorded, answered by `answer`.
+interface HostCall {
+  command: string;
+  args: Record<string, unknown>;
+}
+function installHost(answer: (call: HostCall) => unknown): HostCall[] {
+  const calls: HostCall[] = [];
+  (window as unknown as { __KORVANE_HOST__?: unknown }).__KORVANE_HOST__ = {
+    invoke: async (command: string, args: Record<string, unknown>) => {
+      const call = { command, args };
+      calls.push(call);
+      return answer(call);
+    },
+  };
+  return calls;
+}
+
+describe("runExport in the desktop window", () => {
+  afterEach(() => {
+    delete (window as unknown as { __KORVANE_HOST__?: unknown }).__KORVANE_HOST__;
+  });
+
+  const chosen = { file: "f".repeat(32), name: "chosen.csv" };
+
+  it("asks for the file first, then writes each page before the next is read, and no download", async () => {
+    const order: string[] = [];
+    const calls = installHost((call) => {
+      order.push(call.command);
+      return call.command === "export_file_choose" ? chosen : null;
+    });
+    const w = bench({}, [count(150), () => (order.push("page"), page(1, 100)), () => (order.push("page"), page(101, 50))]);
+    w.actions.chooseExport({ scope: "all", format: "csv" });
+    await w.actions.runExport();
+    expect(order).toEqual(["export_file_choose", "export_file_write", "page", "export_file_write", "page", "export_file_write", "export_file_finish"]);
+    expect(calls[0].args).toEqual({ name: expect.stringMatching(/^Article-\d{4}-\d{2}-\d{2}\.csv$/) });
+    const writes = calls.filter((call) => call.command === "export_file_write");
+    expect(writes.map((call) => call.args.piece)).toEqual([0, 1, 2]);
+    expect(writes.every((call) => call.args.file === chosen.file)).toBe(true);
+    const text = writes.map((call) => call.args.text).join("");
+    expect(text.split("\r\n")).toHaveLength(152);
+    expect(saved).toEqual([]);
+    expect(w.state).toMatchObject({ exportChoices: null, exportError: "" });
+  });
+
+  it("reads nothing when the save dialog is cancelled", async () => {
+    const calls = installHost(() => null);
+    const w = bench({}, []);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(calls.map((call) => call.command)).toEqual(["export_file_choose"]);
+    expect(w.requests).toEqual([]);
+    expect(w.state).toMatchObject({ exportProgress: null, exportError: "" });
+  });
+
+  it.each([
+    ["a failed page", (call: HostCall) => (call.command === "export_file_choose" ? chosen : null), "Export failed: Failed to fetch"],
+    [
+      "a write the host refuses",
+      (call: HostCall) => {
+        if (call.command === "export_file_write" && call.args.piece === 1) throw "The file could not be saved: /home/u/chosen.csv: No space left on device";
+        return call.command === "export_file_choose" ? chosen : null;
+      },
+      "Export failed: The file could not be saved: /home/u/chosen.csv: No space left on device",
+    ],
+  ])("drops the file after %s and says why", async (_, answer, message) => {
+    const calls = installHost(answer);
+    const w = bench({}, [count(300), page(1, 100), new TypeError("Failed to fetch")]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(calls.at(-1)).toEqual({ command: "export_file_abort", args: { file: chosen.file } });
+    expect(calls.some((call) => call.command === "export_file_finish")).toBe(false);
+    expect(w.state.exportError).toBe(message);
+  });
+
+  it("drops the file on Cancel while a page is read", async () => {
+    let release!: () => void;
+    const calls = installHost((call) => (call.command === "export_file_choose" ? chosen : null));
+    const w = bench({}, [count(300), () => new Promise<Response>((resolve) => (release = () => resolve(page(1, 100))))]);
+    w.actions.chooseExport({ scope: "all" });
+    const running = w.actions.runExport();
+    await vi.waitFor(() => expect(w.requests).toHaveLength(2));
+    w.actions.cancelExport();
+    release();
+    await running;
+    expect(calls.map((call) => call.command)).toEqual(["export_file_choose", "export_file_write", "export_file_abort"]);
+  });
+});

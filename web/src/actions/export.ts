@@ -1,5 +1,5 @@
 // Actions of the Objects tab's export: the dialog's choices, reading the objects page by page with
-// progress and Cancel, and handing the file to the save flow as an ordinary download.
+// progress and Cancel, each page written to the export's file before the next is read (saveDownload.ts).
 import type { ClassRecord, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { ensureOk, failureMessage } from "../logic/failure";
@@ -7,7 +7,7 @@ import { listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
 import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
 import { className, classNamed } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
-import { FilePieces, MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
+import { MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
 import {
   EXPORT_PAGE_SIZE,
   RepeatedObjects,
@@ -22,7 +22,7 @@ import { filteredPageFailure } from "../logic/objectPages";
 import { createSearchRoads } from "./searchRoads";
 import { createObjectCount } from "./objectCount";
 import { graphqlAnswer } from "./graphqlPost";
-import { downloadSaver, type SaveFile } from "./saveDownload";
+import { exportFileOpener, type ExportFile, type OpenExportFile } from "./saveDownload";
 
 export interface ExportActions {
   // Opens the dialog, with the page as the scope when objects are shown.
@@ -46,7 +46,7 @@ interface Run {
   cancelled: boolean;
 }
 
-export function createExportActions(ctx: ActionContext, save: SaveFile = downloadSaver()): ExportActions {
+export function createExportActions(ctx: ActionContext, openFile: OpenExportFile = exportFileOpener()): ExportActions {
   const { set } = ctx;
   const countOf = createObjectCount(ctx, createSearchRoads(ctx));
   let run: Run | null = null;
@@ -138,7 +138,11 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
     const plan: ExportPlan = { cls, scope: onPage ? scopeForClass(view, name) : scope, vectors: choices.vectors };
     set.setExportError("");
     set.setExportProgress({ done: 0, total: onPage ? objects.length : null });
+    let file: ExportFile | null = null;
     try {
+      // The file first: Cancel in the save dialog reads nothing.
+      file = await openFile(exportFileName(name, choices.format, new Date()), MEDIA_TYPES[choices.format]);
+      if (file === null || current.cancelled) return;
       if (!onPage) {
         // The total is for the progress only: an export goes on without it.
         const total = await countOf(scope).catch(() => null);
@@ -146,23 +150,27 @@ export function createExportActions(ctx: ActionContext, save: SaveFile = downloa
         set.setExportProgress((progress) => progress && { ...progress, total });
       }
       const writer = exportWriter(choices.format, cls, choices.vectors);
-      const file = new FilePieces(MEDIA_TYPES[choices.format]);
-      file.add(writer.start());
+      await file.write(writer.start());
       let done = 0;
       for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
         // A page that arrives after Cancel is dropped, and none is asked for after it.
         if (current.cancelled) return;
-        file.add(writer.page(records));
+        // Each page is written before the next is asked for: the file, not the page, holds them.
+        await file.write(writer.page(records));
+        if (current.cancelled) return;
         done += records.length;
         set.setExportProgress((progress) => progress && { ...progress, done });
       }
-      file.add(writer.end());
-      save(file.blob(), exportFileName(name, choices.format, new Date()));
+      await file.write(writer.end());
+      await file.finish();
+      file = null;
       set.setExportChoices(null);
     } catch (failure) {
       if (current.cancelled) return;
       set.setExportError(failure instanceof RepeatedObjects ? failure.message : "Export failed: " + failureMessage(failure, "Unable to read the objects"));
     } finally {
+      // A file not finished is dropped, whatever ended the export.
+      file?.abort();
       if (run === current) {
         run = null;
         set.setExportProgress(null);
