@@ -317,6 +317,9 @@ std::unique_ptr<Shell> create_gtk_shell(std::string_view identifier, std::string
   g_set_application_name(std::string(name).c_str());
   // No command-line arguments reach GTK: the host reads none.
   if (!gtk_init_check(nullptr, nullptr)) throw ShellError("cannot open display");
+  // The program stores nothing of what the user does: without this, GTK's file chooser adds every
+  // saved file to the desktop's shared list of recent files (~/.local/share/recently-used.xbel).
+  g_object_set(gtk_settings_get_default(), "gtk-recent-files-enabled", FALSE, nullptr);
   return std::make_unique<GtkShell>();
 }
 

@@ -222,18 +222,16 @@ describe("the desktop's own save dialog, answered with its keys", () => {
     before = left();
   });
 
-  it("saves where the user types the path", async () => {
+  it("saves where the user types the path, and lists it among no recent files", async () => {
     await openDialog("typed first\n");
     typePath();
     expect(await contentIs("typed first\n")).toBe(true);
-    // The desktop's chooser also lists the saved file among GTK's recent files, as it does for
-    // every GTK program; that list is the desktop's, and names only the file the user chose.
+    // Only the chosen file: GTK's list of recent files, shared by every GTK program, gets no entry
+    // (the chooser's empty folders and an empty list are GTK's own, allowed by freshHome).
+    await sleep(500);
+    expect(left(before)).toEqual([chosen]);
     const recent = path.join(home, ".local/share/recently-used.xbel");
-    const local = path.join(home, ".local") + "/";
-    expect(left(before).filter((f) => !f.startsWith(local))).toEqual([chosen]);
-    expect(left(before).filter((f) => f.startsWith(local))).toEqual([local, path.join(local, "share") + "/", recent]);
-    const listed = [...readFileSync(recent, "utf8").matchAll(/<bookmark href="([^"]*)"/g)].map((match) => match[1]);
-    expect(listed).toEqual([pathToFileURL(chosen).href]);
+    expect(existsSync(recent) ? readFileSync(recent, "utf8") : "").not.toContain(pathToFileURL(chosen).href);
   });
 
   it("replaces an existing file only once the user confirms it", async () => {
