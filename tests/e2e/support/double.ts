@@ -11,6 +11,7 @@ export interface DoubleFault {
   drop?: "before-head" | "after-head";
   bodySize?: number;
   headers?: Record<string, string>; // extra response headers, e.g. Retry-After
+  truncateAfter?: number; // carried out as usual, the answer cut after this many body bytes
 }
 
 export interface LoggedRequest {

@@ -18,6 +18,8 @@ export interface Fault {
   bodySize?: number;
   /** Extra response headers of the scripted answer, e.g. Retry-After on a 429. */
   headers?: Record<string, string>;
+  /** The request takes effect as usual, but its answer breaks off after this many bytes of the body. */
+  truncateAfter?: number;
 }
 
 export interface LoggedRequest {
@@ -97,7 +99,7 @@ export function parseFault(body: Buffer | null): Fault | string {
   if (!decoded.ok) return decoded.eof ? "a JSON body is required" : `invalid JSON: ${decoded.message}`;
   if (!isJsonObject(decoded.value)) return "the body must be a JSON object";
   const v = toPlain(decoded.value) as Record<string, unknown>;
-  const known = ["method", "path", "times", "delayMs", "status", "reason", "body", "contentType", "drop", "bodySize", "headers"];
+  const known = ["method", "path", "times", "delayMs", "status", "reason", "body", "contentType", "drop", "bodySize", "headers", "truncateAfter"];
   const unknown = Object.keys(v).filter((k) => !known.includes(k));
   if (unknown.length) return `unknown member ${JSON.stringify(unknown[0])}`;
   if (typeof v.path !== "string" || !v.path.startsWith("/")) return `"path" must be a string starting with "/"`;
@@ -117,6 +119,7 @@ export function parseFault(body: Buffer | null): Fault | string {
     ["delayMs", 0, MAX_DELAY_MS],
     ["status", 200, 999],
     ["bodySize", 0, MAX_BODY_SIZE],
+    ["truncateAfter", 0, MAX_BODY_SIZE],
   ] as const) {
     const r = int(name, min, max);
     if (typeof r === "string") return r;
@@ -133,6 +136,9 @@ export function parseFault(body: Buffer | null): Fault | string {
   if (v.drop !== undefined) {
     if (v.drop !== "before-head" && v.drop !== "after-head") return `"drop" must be "before-head" or "after-head"`;
     f.drop = v.drop;
+  }
+  if (f.truncateAfter !== undefined && faultAnswers(f)) {
+    return `"truncateAfter" cuts the real answer; it goes with none of "status", "body", "bodySize" and "drop"`;
   }
   if (v.headers !== undefined) {
     const headers = parseFaultHeaders(v.headers);

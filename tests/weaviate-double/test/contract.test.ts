@@ -279,6 +279,29 @@ describe("control API", () => {
     expect(head.error).not.toBe("");
   });
 
+  it("carries a truncated request out and breaks its answer off after the given bytes", async () => {
+    await call(double(), "POST", "/__double/faults", { method: "POST", path: "/v1/objects", truncateAfter: 10 });
+    const cut = await new Promise<{ status: number; received: string; error: string }>((resolve) => {
+      const req = httpRequest(
+        { host: "127.0.0.1", port: double().port, path: "/v1/objects", method: "POST", agent: false, headers: { "content-type": "application/json" } },
+        (res) => {
+          let received = "";
+          res.on("data", (chunk: Buffer) => (received += chunk.toString("utf8")));
+          res.on("error", (e) => resolve({ status: res.statusCode ?? 0, received, error: e.message }));
+          res.on("aborted", () => resolve({ status: res.statusCode ?? 0, received, error: "aborted" }));
+          res.on("end", () => resolve({ status: res.statusCode ?? 0, received, error: "" }));
+        },
+      );
+      req.on("error", (e) => resolve({ status: 0, received: "", error: e.message }));
+      req.end(JSON.stringify({ class: "Note", id: "00000000-0000-4000-8000-00000000cafe", properties: { text: "stored all the same" } }));
+    });
+    expect(cut.status).toBe(200);
+    expect(cut.received).toHaveLength(10);
+    expect(cut.error).not.toBe("");
+    const stored = await call(double(), "GET", "/v1/objects/Note/00000000-0000-4000-8000-00000000cafe");
+    expect([stored.status, (stored.json as { properties: { text: string } }).properties.text]).toEqual([200, "stored all the same"]);
+  });
+
   it("sends a body of the requested size, valid JSON when no text is given", async () => {
     await call(double(), "POST", "/__double/faults", { path: "/v1/objects", bodySize: 100000 });
     const a = await call(double(), "GET", "/v1/objects");
@@ -298,6 +321,8 @@ describe("control API", () => {
     [{ path: "/v1", colour: "red" }, 'unknown member "colour"'],
     [{ path: "/v1", status: 101 }, '"status" must be an integer from 200 to 999'],
     [{ path: "/v1", reason: "Tée" }, '"reason" must be printable ASCII'],
+    [{ path: "/v1", truncateAfter: -1 }, '"truncateAfter" must be an integer from 0 to 268435456'],
+    [{ path: "/v1", truncateAfter: 5, status: 500 }, '"truncateAfter" cuts the real answer; it goes with none of "status", "body", "bodySize" and "drop"'],
     ...[["x"], { "Bad Name": "1" }, { "Retry-After": 2 }, { "X-Evil": "1\r\nSet-Cookie: a=b" }].map((headers): [object, string] => [
       { path: "/v1", headers },
       '"headers" must be an object of header names to printable single-line texts',

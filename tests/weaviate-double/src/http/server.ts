@@ -222,6 +222,17 @@ export function startHttpServer(parts: PipelineParts, port: number): Promise<Run
         send(res, { status, reason: fault.reason, body: payload }, h);
         return;
       }
+      if (fault.truncateAfter !== undefined) {
+        // Carried out as usual (a write is stored), but the answer breaks off: always short of its length.
+        const { reply, cors } = await answer(parts, request);
+        const body = reply.body === undefined ? Buffer.alloc(0) : Buffer.isBuffer(reply.body) ? reply.body : Buffer.from(reply.body, "utf8");
+        const length = Math.max(body.length, fault.truncateAfter + 1);
+        const h = { ...(cors ? { ...CORS_HEADERS, Vary: "Origin" } : {}), ...fault.headers, ...(reply.headers ?? {}), "Content-Length": String(length) };
+        res.writeHead(reply.status, reply.reason ?? reasonPhrase(reply.status), h);
+        res.write(body.subarray(0, fault.truncateAfter));
+        setImmediate(() => req.socket.destroy());
+        return;
+      }
     }
     const { reply, cors } = await answer(parts, request);
     send(res, reply, cors ? (method === "OPTIONS" ? CORS_HEADERS : { ...CORS_HEADERS, Vary: "Origin" }) : {});
