@@ -57,8 +57,18 @@ interface Answer {
   body: unknown;
 }
 
+/**
+ * A recorded JSON body as the recording sent it: with the separators ", " and ": " (a server's error may
+ * name the column of a value).
+ */
+function recordedText(v: unknown): string {
+  if (Array.isArray(v)) return `[${v.map(recordedText).join(", ")}]`;
+  if (v !== null && typeof v === "object") return `{${Object.entries(v).map(([k, x]) => `${JSON.stringify(k)}: ${recordedText(x)}`).join(", ")}}`;
+  return JSON.stringify(v);
+}
+
 function send(double: WeaviateDouble, req: Exchange["request"]): Promise<Answer> {
-  const payload = req.body === null || req.body === undefined ? undefined : Buffer.from(typeof req.body === "string" ? req.body : JSON.stringify(req.body));
+  const payload = req.body === null || req.body === undefined ? undefined : Buffer.from(typeof req.body === "string" ? req.body : recordedText(req.body));
   const headers: Record<string, string> = { ...req.headers };
   if (payload) headers["Content-Length"] = String(payload.length);
   return new Promise((resolve, reject) => {
