@@ -1,10 +1,12 @@
-// A server that fails at random, seeded: connections dropped before and after the head, 500, 502 and 503,
-// 429 with Retry-After, answers cut short after the write was stored, and 5 s delays, a bounded number of
-// each run. A chunked insert of 10,000 objects and 50 pages of Browse lose nothing: the double holds
-// each object once, each page shows what the server holds, every failure says so, and no spinner stays.
+// A server that fails at random, seeded (support/faultRun.ts): connections dropped before and after the
+// head, 500, 502 and 503, 429 with Retry-After, answers cut short after the write was stored, and 5 s
+// delays, a bounded number of each run. A chunked insert of 10,000 objects, an export of 10,000 and 50
+// pages of Browse lose nothing: the double holds each object once, the export's file is what the double
+// holds, each page shows what the server holds, every failure says so, and no spinner stays.
 import { describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
-import type { DoubleFault } from "./support/double";
+import { readFile } from "node:fs/promises";
+import type { Download, Page } from "playwright-core";
+import { scheduleFaults, storedObjects } from "./support/faultRun";
 import { useWorkbenchRig } from "./support/rig";
 import { insertSel as ins } from "./support/insertTab";
 import { objectsSel as obj, openObjectsTab, waitForObjectsIdle } from "./support/objectsTab";
@@ -19,62 +21,6 @@ const rig = useWorkbenchRig({ seed: SEED });
 const ROWS = 10_000;
 const title = (index: number) => `row ${index + 1}`;
 
-const FAULTS: Omit<DoubleFault, "path" | "method">[] = [
-  { drop: "before-head" },
-  { drop: "after-head", status: 200 },
-  { status: 500, reason: "Internal Server Error", body: '{"error":[{"message":"scripted failure"}]}' },
-  { status: 502, reason: "Bad Gateway", body: "<html>bad gateway</html>", contentType: "text/html" },
-  { status: 503, reason: "Service Unavailable" },
-  { status: 429, reason: "Too Many Requests", headers: { "Retry-After": "1" } },
-  { truncateAfter: 9 },
-  { delayMs: 5000 },
-];
-
-// A small seeded generator (mulberry32): the same seed, the same run.
-function seeded(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-// Scripts the next `slots` requests of `method` and `path`: `count` of them, chosen by the seed, fail
-// with a fault chosen by the seed; the others are answered as usual (a fault that only waits 0 ms).
-async function scheduleFaults(method: string, path: string, slots: number, count: number, seed: number): Promise<string[]> {
-  const random = seeded(seed);
-  const failing = new Set<number>();
-  while (failing.size < count) failing.add(Math.floor(random() * slots));
-  const chosen: string[] = [];
-  for (let slot = 0; slot < slots; slot++) {
-    if (!failing.has(slot)) {
-      await rig.double.fault({ method, path, delayMs: 0 });
-      continue;
-    }
-    const fault = FAULTS[Math.floor(random() * FAULTS.length)];
-    chosen.push(JSON.stringify(fault));
-    await rig.double.fault({ method, path, ...fault });
-  }
-  return chosen;
-}
-
-// Every object of the class as the double holds it, in its listing order.
-async function storedRows(): Promise<{ id: string; title: string }[]> {
-  const rows: { id: string; title: string }[] = [];
-  for (let after = ""; ; ) {
-    const response = await fetch(`${rig.doubleUrl}/v1/objects?class=Row&limit=1000${after ? "&after=" + after : ""}`, {
-      signal: AbortSignal.timeout(10_000),
-    });
-    const page = ((await response.json()) as { objects: { id: string; properties: { title: string } }[] }).objects;
-    if (page.length === 0) return rows;
-    rows.push(...page.map((object) => ({ id: object.id, title: object.properties.title })));
-    after = page[page.length - 1].id;
-  }
-}
-
 // Nothing shows work in progress: no insert progress, no listing running.
 async function noSpinner(page: Page): Promise<void> {
   expect(await page.locator(".insert-grid progress.insert-progress").count()).toBe(0);
@@ -83,6 +29,23 @@ async function noSpinner(page: Page): Promise<void> {
 
 const shownIds = (page: Page) =>
   page.locator(`${obj.cards} .object-id`).evaluateAll((labels) => labels.map((label) => label.getAttribute("title") ?? ""));
+
+// Stores `count` objects of Row through the double's own batch route, not through the page.
+async function storeRows(count: number): Promise<void> {
+  for (let from = 0; from < count; from += 1000) {
+    const objects = Array.from({ length: Math.min(1000, count - from) }, (_, index) => ({
+      class: "Row",
+      properties: { title: title(from + index), n: from + index + 1 },
+    }));
+    const response = await fetch(`${rig.doubleUrl}/v1/batch/objects`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ objects }),
+      signal: AbortSignal.timeout(20_000),
+    });
+    expect(response.ok).toBe(true);
+  }
+}
 
 describe("a server that fails at random", () => {
   it("stores each of 10,000 objects of a chunked insert exactly once, every failure reported", { timeout: 240_000 }, async () => {
@@ -95,7 +58,7 @@ describe("a server that fails at random", () => {
     const csv = "title,n\n" + Array.from({ length: ROWS }, (_, index) => `${title(index)},${index + 1}`).join("\n") + "\n";
     await page.setInputFiles(ins.file, { name: "rows.csv", mimeType: "text/csv", buffer: Buffer.from(csv) });
     await page.waitForFunction((selector) => (document.querySelector(selector) as HTMLTextAreaElement).value.startsWith("["), ins.editor);
-    const faults = await scheduleFaults("POST", "/v1/batch/objects", 30, 12, 10);
+    const faults = await scheduleFaults(rig.double, { method: "POST", path: "/v1/batch/objects", slots: 30, count: 12, seed: 10 });
 
     // Insert until nothing failed: the failed objects go back into the editor and are sent again.
     for (let round = 0; round < 3; round++) {
@@ -115,7 +78,7 @@ describe("a server that fails at random", () => {
     // The faults met the run: chunks were sent again.
     const posts = (await rig.double.requests()).filter((request) => request.method === "POST" && request.path === "/v1/batch/objects");
     expect(posts.length, faults.join("\n")).toBeGreaterThan(ROWS / 500);
-    const rows = await storedRows();
+    const rows = await storedObjects(rig.doubleUrl, "Row");
     expect(new Set(rows.map((row) => row.id)).size, faults.join("\n")).toBe(rows.length);
     expect(rows.map((row) => row.title).sort()).toStrictEqual(Array.from({ length: ROWS }, (_, index) => title(index)).sort());
     // Still usable: another class list and tab open.
@@ -124,17 +87,11 @@ describe("a server that fails at random", () => {
   });
 
   it("shows 50 pages of Browse as the server holds them, each failure said and recovered from", { timeout: 240_000 }, async () => {
-    const objects = Array.from({ length: 600 }, (_, index) => ({ class: "Row", properties: { title: title(index), n: index + 1 } }));
-    const stored = await fetch(`${rig.doubleUrl}/v1/batch/objects`, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ objects }),
-    });
-    expect(stored.ok).toBe(true);
-    const expected = (await storedRows()).map((row) => row.id);
+    await storeRows(600);
+    const expected = (await storedObjects(rig.doubleUrl, "Row")).map((row) => row.id);
     const page = await openObjectsTab(rig, "Row");
     page.setDefaultTimeout(60_000);
-    const faults = await scheduleFaults("GET", "/v1/objects", 70, 10, 2);
+    const faults = await scheduleFaults(rig.double, { method: "GET", path: "/v1/objects", slots: 70, count: 10, seed: 2 });
 
     const shown: string[][] = [];
     let failures = 0;
@@ -160,5 +117,43 @@ describe("a server that fails at random", () => {
       shown.push(ids);
     }
     expect(failures).toBeGreaterThan(0);
+  });
+
+  it("exports 10,000 objects as the double holds them, each failed try said and nothing saved", { timeout: 240_000 }, async () => {
+    await storeRows(ROWS);
+    const rows = await storedObjects(rig.doubleUrl, "Row");
+    const page = await openObjectsTab(rig, "Row");
+    page.setDefaultTimeout(60_000);
+    const downloads: Download[] = [];
+    page.on("download", (download) => downloads.push(download));
+    const dialog = page.locator(".export-dialog");
+    const faults = await scheduleFaults(rig.double, { method: "GET", path: "/v1/objects", slots: 400, count: 5, seed: 17 });
+
+    let failures = 0;
+    for (let tries = 0; ; tries++) {
+      expect(tries, faults.join("\n")).toBeLessThanOrEqual(5);
+      if (tries === 0) {
+        await page.click("button.export-btn");
+        await dialog.locator(".export-option", { hasText: /^JSON Lines$/ }).click();
+        await dialog.locator(".export-option", { hasText: /^All objects of Row$/ }).click();
+      }
+      await dialog.locator("button.export-run").click();
+      // Ended: the dialog gone with its file, or still open with the reason and no progress.
+      await expect
+        .poll(async () => (await dialog.count()) === 0 || (await dialog.locator(".error-message").count()) > 0, { timeout: 120_000 })
+        .toBe(true);
+      if ((await dialog.count()) === 0) break;
+      failures++;
+      expect(await dialog.locator(".error-message").textContent()).toMatch(/^Export failed: \S/);
+      expect(await dialog.locator(".export-progress").count()).toBe(0);
+      expect(await dialog.locator("button.export-run").isEnabled()).toBe(true);
+      expect(downloads).toEqual([]);
+    }
+    await expect.poll(() => downloads.length).toBe(1);
+    expect(failures).toBeGreaterThan(0);
+    const text = await readFile((await downloads[0].path())!, "utf8");
+    const records = text.slice(0, -1).split("\n").map((line) => JSON.parse(line) as { id: string; properties: { title: string } });
+    expect(records.map((record) => ({ id: record.id, title: record.properties.title }))).toStrictEqual(rows);
+    await noSpinner(page);
   });
 });
