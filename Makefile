@@ -27,7 +27,9 @@ test: build
 test-cpp:
 	ctest --preset default
 
+# The page's units, and no import circle in its source (types included).
 test-web:
+	npm run --silent test:circles
 	npm run --silent test:web
 
 test-double:

@@ -1,63 +1,66 @@
-// The workbench: the one stateful component. It owns every state variable, derives the derived values
-// (each memoised on exactly its inputs), builds the actions once, and draws the panels from props.
+// The workbench: the one stateful component. It holds each area's state (one reducer per area, see
+// areaState.ts), derives the derived values (each memoised on exactly its inputs), builds the actions
+// once, and draws the panels from props.
 //
 // How a tab plugs in:
-//  - actions: actions/<tab>.ts exports an interface and create<Tab>Actions(ctx). The factory reads the
-//    state with ctx.get() at the moment an action runs, writes it with ctx.set.setX(...), sends requests
-//    with ctx.fetch (workbenchFetch), and reaches other modules' actions with ctx.actions(). The
-//    interface joins WorkbenchActions in view.ts; the tab's chunk adds the actions when it arrives.
-//  - panel: panels/<Tab>Panel.tsx exports the panel and <tab>PanelProps(view), which picks the panel's
-//    props from the view (state, derived values, view.set, view.actions). tabs/<tab>.tsx joins the
-//    panel and its actions into the tab's chunk (tabCode.ts), which loads when the tab first opens;
-//    the content area draws it, so WorkbenchApp needs no edit when a panel grows.
-//  - state: every state variable lives in useWorkbenchState below, one per member of INITIAL_STATE
-//    (state.ts); a new one is a member there and in WorkbenchState (view.ts), and none elsewhere.
-import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import type { ClassRecord } from "./types";
-import type { WorkbenchSetters, WorkbenchSnapshot, WorkbenchState, WorkbenchView } from "./view";
-import { INITIAL_STATE, STATE_KEYS, setterNameOf } from "./state";
+//  - area: <area>/area.ts holds the area's state type, its initial value, the named changes other areas
+//    may make to it, and the interface of its actions. A new state member is a member there and nowhere
+//    else; a new area is one more module there and one more line in state.ts, view.ts and below.
+//  - actions: <area>/actions.ts (or <what>Actions.ts) exports create<Tab>Actions(ctx). The factory reads
+//    the state with ctx.get().<area> at the moment an action runs, writes its own area with
+//    ctx.set.<area>.setX(...) and another's only through that area's named changes, sends requests with
+//    ctx.fetch (workbenchFetch), and reaches other modules' actions with ctx.actions(). The interface
+//    joins WorkbenchActions in view.ts; the tab's chunk adds the actions when it arrives.
+//  - panel: <area>/<Tab>Panel.tsx exports the panel and <tab>PanelProps(view), which picks the panel's
+//    props from its own area and the few values it reads from others. tabs/<tab>.tsx joins the
+//    panel and its actions into the tab's chunk (tabCode.ts), which loads when the tab first opens; the
+//    content area draws it, so WorkbenchApp needs no edit when a panel grows.
+import { useLayoutEffect, useMemo, useRef } from "preact/hooks";
+import type { TabCode, WorkbenchSetters, WorkbenchSnapshot, WorkbenchView } from "./view";
+import { INITIAL_STATE, createSnapshot } from "./state";
+import { useArea } from "./areaState";
 import { createWorkbenchActions } from "./actions";
 import { workbenchFetch } from "./transport/workbenchFetch";
 import { isDesktopHost } from "./transport/hostInvoke";
-import { endpointHostOf, normalizeEndpoint } from "./logic/endpoint";
-import { buildAuthHeaders } from "./logic/auth";
-import { classesOf, currentClassOf, hasVectorizer, visibleClassesOf } from "./logic/schema";
+import { hasVectorizer } from "./logic/schema";
 import { contentKindFor } from "./logic/tabs";
-import { Rail, railProps } from "./panels/Rail";
-import { TopBar, topBarProps } from "./panels/TopBar";
-import { TabBar, tabBarProps } from "./panels/TabBar";
-import { OverviewPanel, overviewPanelProps } from "./panels/OverviewPanel";
-import { ConnectPrompt } from "./panels/ConnectPrompt";
-import { TenantBar, tenantBarProps } from "./panels/TenantBar";
+import type { NavigationState } from "./navigation/area";
+import { Rail, railProps } from "./schema/Rail";
+import { TopBar, topBarProps } from "./schema/TopBar";
+import { TabBar, tabBarProps } from "./navigation/TabBar";
+import { OverviewPanel, overviewPanelProps } from "./schema/OverviewPanel";
+import { ConnectPrompt } from "./connection/ConnectPrompt";
+import { TenantBar, tenantBarProps } from "./tenants/TenantBar";
 import { importTab, tabLoadFailure } from "./tabCode";
 
 export function WorkbenchApp() {
-  const [state, set] = useWorkbenchState();
-  const { schema, targetClass, classSearch, selectedClassName, connectionType, endpointInput, apiKey } = state;
+  const [connection, setConnection] = useArea(INITIAL_STATE.connection);
+  const [schema, setSchema] = useArea(INITIAL_STATE.schema);
+  const [navigation, setNavigation] = useArea<NavigationState<TabCode>>(INITIAL_STATE.navigation);
+  const [objects, setObjects] = useArea(INITIAL_STATE.objects);
+  const [insert, setInsert] = useArea(INITIAL_STATE.insert);
+  const [consoles, setConsoles] = useArea(INITIAL_STATE.consoles);
+  const [tenants, setTenants] = useArea(INITIAL_STATE.tenants);
 
   // Derived values: each recomputed only when its own inputs change.
-  const classes = useMemo(() => classesOf(schema), [schema]);
-  const visibleClasses = useMemo(
-    () => visibleClassesOf(classes, targetClass, classSearch),
-    [classes, targetClass, classSearch],
-  );
-  const currentClass: ClassRecord | undefined = useMemo(
-    () => currentClassOf(classes, selectedClassName),
-    [classes, selectedClassName],
-  );
-  const isCluster = connectionType === "cluster";
-  const baseUrl = useMemo(() => normalizeEndpoint(endpointInput), [endpointInput]);
-  const endpointHost = useMemo(() => endpointHostOf(baseUrl), [baseUrl]);
-  const authHeaders = useMemo(() => buildAuthHeaders(isCluster, apiKey), [isCluster, apiKey]);
-
-  const snapshot: WorkbenchSnapshot = {
-    ...state,
-    classes, visibleClasses, currentClass, isCluster, baseUrl, endpointHost, authHeaders,
-  };
+  const snapshotOf = useMemo(createSnapshot, []);
+  const snapshot: WorkbenchSnapshot = snapshotOf({ connection, schema, navigation, objects, insert, consoles, tenants });
   const latest = useRef(snapshot);
   latest.current = snapshot;
 
-  // State setters never change, so the actions are built once.
+  // Setters never change, so the actions are built once.
+  const set: WorkbenchSetters = useMemo(
+    () => ({
+      connection: setConnection,
+      schema: setSchema,
+      navigation: setNavigation,
+      objects: setObjects,
+      insert: setInsert,
+      consoles: setConsoles,
+      tenants: setTenants,
+    }),
+    [],
+  );
   const actions = useMemo(
     () => createWorkbenchActions({ get: () => latest.current, set, fetch: workbenchFetch, isDesktopHost, importTab }),
     [set],
@@ -66,9 +69,10 @@ export function WorkbenchApp() {
   // Vector search needs a vectorizer: fall back to browsing when the current class has none.
   // Runs at start and whenever the current class gains or loses one, also to or from no class;
   // before the browser paints, so a disabled mode is never drawn as the active one.
+  const { currentClass } = snapshot.schema;
   useLayoutEffect(() => {
     if (!hasVectorizer(currentClass)) {
-      set.setSearchMode((mode) => (mode === "semantic" || mode === "hybrid" ? "browse" : mode));
+      set.objects.setSearchMode((mode) => (mode === "semantic" || mode === "hybrid" ? "browse" : mode));
     }
   }, [hasVectorizer(currentClass)]);
 
@@ -86,20 +90,8 @@ export function WorkbenchApp() {
   );
 }
 
-// One state variable per member of INITIAL_STATE, always in the same order, and their setters in one
-// record built once (a state setter never changes).
-function useWorkbenchState(): [WorkbenchState, WorkbenchSetters] {
-  const state = {} as Record<string, unknown>;
-  const setters = {} as Record<string, unknown>;
-  for (const key of STATE_KEYS) {
-    [state[key], setters[setterNameOf(key)]] = useState(INITIAL_STATE[key]);
-  }
-  const set = useMemo(() => setters as WorkbenchSetters, []);
-  return [state as unknown as WorkbenchState, set];
-}
-
 function Content({ view }: { view: WorkbenchView }) {
-  switch (contentKindFor(view.activeTab, view.currentClass !== undefined)) {
+  switch (contentKindFor(view.navigation.activeTab, view.schema.currentClass !== undefined)) {
     case "overview":
       return <OverviewPanel {...overviewPanelProps(view)} />;
     case "connect-prompt":
@@ -116,9 +108,9 @@ function Content({ view }: { view: WorkbenchView }) {
 
 // A tab's panel once its chunk is there; nothing for the moment while it is on its way.
 function tabPanel(view: WorkbenchView) {
-  const tab = view.activeTab;
+  const tab = view.navigation.activeTab;
   if (tab === "overview") return null;
-  const code = view.tabCode[tab];
+  const code = view.navigation.tabCode[tab];
   if (code === "failed") return <p class="error-message">{tabLoadFailure(tab)}</p>;
   return typeof code === "object" ? code.render(view) : null;
 }

@@ -1,93 +1,53 @@
-// Initial values of the workbench state. WorkbenchApp starts from these; so do the action tests.
-import { DEFAULT_API_KEY, DEFAULT_ENDPOINT, DEFAULT_REST_PATH } from "./settings";
-import type { WorkbenchDerived, WorkbenchState } from "./view";
-import { endpointHostOf, normalizeEndpoint } from "./logic/endpoint";
-import { buildAuthHeaders } from "./logic/auth";
-import { classesOf, currentClassOf, visibleClassesOf } from "./logic/schema";
+// The areas together: their initial values, and the snapshot of them with their derived values.
+// WorkbenchApp starts from these; so do the action tests.
+import type { TabCode, WorkbenchSnapshot } from "./view";
+import type { ScopeChoices } from "./logic/requestScope";
+import { INITIAL_CONNECTION, createConnectionView, type ConnectionState } from "./connection/area";
+import { INITIAL_SCHEMA, createSchemaView, type SchemaState } from "./schema/area";
+import { INITIAL_NAVIGATION, type NavigationState } from "./navigation/area";
+import { INITIAL_OBJECTS, type ObjectsState } from "./objects/area";
+import { INITIAL_INSERT, type InsertState } from "./insert/area";
+import { INITIAL_CONSOLES, type ConsolesState } from "./consoles/area";
+import { INITIAL_TENANTS, type TenantsState } from "./tenants/area";
 
-export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
-  endpointInput: DEFAULT_ENDPOINT,
-  connectionType: "local",
-  apiKey: DEFAULT_API_KEY,
-  apiKeyVisible: false,
-  targetClass: "",
-  classSearch: "",
-  schema: null,
-  selectedClassName: "",
-  activeTab: "overview",
-  tabCode: {},
-  objects: [],
-  objectsClass: "",
-  objectsLoading: false,
-  objectsError: "",
-  resultLimit: 10,
-  pageCursors: [],
-  pageHasNext: false,
-  objectCount: null,
-  objectsView: "cards",
-  tenants: null,
-  tenantsError: "",
-  tenant: "",
-  targetVector: "",
-  searchMode: "browse",
-  searchText: "",
-  certainty: 0.7,
-  filterRows: [],
-  graphqlQuery: "",
-  graphqlResult: undefined,
-  graphqlRunning: false,
-  graphqlError: "",
-  graphqlOffFor: null,
-  graphqlHistory: [],
-  restMethod: "GET",
-  restPath: DEFAULT_REST_PATH,
-  restBody: "{}",
-  restSending: false,
-  restAnswer: null,
-  restError: "",
-  restHistory: [],
-  connecting: false,
-  connectionError: "",
-  insertPayload: "",
-  insertMode: "batch",
-  importFileName: "",
-  importReading: "",
-  insertSubmitting: false,
-  insertResult: null,
-  insertError: "",
-  insertBatchSize: 100,
-  insertProgress: null,
-  insertReport: null,
-  editingObjectId: null,
-  editPayload: "",
-  savingEdit: false,
-  editError: "",
-  pendingDeleteId: null,
-  deleting: false,
-  exportChoices: null,
-  exportProgress: null,
-  exportError: "",
-});
-
-export const STATE_KEYS = Object.keys(INITIAL_STATE) as readonly (keyof WorkbenchState)[];
-
-// setObjects for objects: the name of a state variable's setter in WorkbenchSetters.
-export function setterNameOf(key: keyof WorkbenchState): string {
-  return "set" + key[0].toUpperCase() + key.slice(1);
+export interface WorkbenchState {
+  connection: ConnectionState;
+  schema: SchemaState;
+  navigation: NavigationState<TabCode>;
+  objects: ObjectsState;
+  insert: InsertState;
+  consoles: ConsolesState;
+  tenants: TenantsState;
 }
 
-// All derived values at once, without memoisation (WorkbenchApp memoises each on its own inputs).
-export function deriveAll(state: WorkbenchState): WorkbenchDerived {
-  const classes = classesOf(state.schema);
-  const isCluster = state.connectionType === "cluster";
-  const baseUrl = normalizeEndpoint(state.endpointInput);
+export const INITIAL_STATE: Readonly<WorkbenchState> = Object.freeze({
+  connection: INITIAL_CONNECTION,
+  schema: INITIAL_SCHEMA,
+  navigation: INITIAL_NAVIGATION,
+  objects: INITIAL_OBJECTS,
+  insert: INITIAL_INSERT,
+  consoles: INITIAL_CONSOLES,
+  tenants: INITIAL_TENANTS,
+});
+
+// The snapshot of the areas: an area without derived values as it is, the others with theirs, each
+// recomputed only when its own inputs change.
+export function createSnapshot(): (state: WorkbenchState) => WorkbenchSnapshot {
+  const connectionView = createConnectionView();
+  const schemaView = createSchemaView();
+  return (state) => ({
+    ...state,
+    connection: connectionView(state.connection),
+    schema: schemaView(state.schema, state.connection.targetClass),
+  });
+}
+
+// What scopes a read of the current class: its tenant, the named vector searched, its filter rows.
+export function scopeChoicesOf(view: WorkbenchSnapshot): ScopeChoices {
   return {
-    classes,
-    visibleClasses: visibleClassesOf(classes, state.targetClass, state.classSearch),
-    currentClass: currentClassOf(classes, state.selectedClassName),
-    isCluster,
-    baseUrl,
-    endpointHost: endpointHostOf(baseUrl),
-    authHeaders: buildAuthHeaders(isCluster, state.apiKey),
+    currentClass: view.schema.currentClass,
+    tenant: view.tenants.tenant,
+    targetVector: view.objects.targetVector,
+    filterRows: view.objects.filterRows,
   };
 }

@@ -1,23 +1,8 @@
 // Every tab but the Overview keeps its panel and its actions in a chunk of its own, imported when the
 // tab first opens: the start-up script holds only what the idle window and the Overview draw.
-import type { ComponentChild } from "preact";
 import type { TabId } from "./types";
-import type { ActionContext, WorkbenchActions, WorkbenchView } from "./view";
-
-export type LazyTabId = Exclude<TabId, "overview">;
-
-export interface TabCode {
-  // The tab's panel, drawn from the view.
-  render(view: WorkbenchView): ComponentChild;
-  // The actions only this tab's panel calls; they join the workbench's actions when the chunk arrives.
-  createActions?(ctx: ActionContext): Partial<WorkbenchActions>;
-}
-
-// The tab's code once loaded; "loading" while its chunk is on its way; "failed" when the import failed
-// (opening the tab again tries once more).
-export type TabCodeState = TabCode | "loading" | "failed";
-
-export type TabCodeStates = Readonly<Partial<Record<LazyTabId, TabCodeState>>>;
+import type { TabCode } from "./view";
+import type { LazyTabId } from "./navigation/area";
 
 export function isLazyTab(tab: TabId): tab is LazyTabId {
   return tab !== "overview";

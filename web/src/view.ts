@@ -1,144 +1,42 @@
-// The shape of the workbench as the actions and panels see it: the state variables, the values derived
-// from them, their setters, and the actions. WorkbenchApp owns the values; everything else receives them.
-import type {
-  ClassRecord,
-  ConnectionType,
-  HeaderRecord,
-  InsertMode,
-  InsertResult,
-  JsonValue,
-  ObjectRecord,
-  ObjectsView,
-  SchemaDocument,
-  SearchMode,
-  TabId,
-  TenantRecord,
-} from "./types";
+// What the actions and the panels are given: each area's state (with the values derived from it), each
+// area's setters, and the actions. WorkbenchApp holds the areas; everything else receives them. The
+// areas' own modules (<area>/area.ts) declare their state and their actions; they meet here, and none
+// of them imports this module.
+import type { ComponentChild } from "preact";
 import type { WorkbenchFetch } from "./transport/workbenchFetch";
-import type { LazyTabId, TabCode, TabCodeStates } from "./tabCode";
-// Each tab's actions module declares its own interface; they meet here.
-import type { ObjectsActions } from "./actions/objects";
-import type { InsertActions } from "./actions/insert";
-import type { GraphqlActions } from "./actions/graphql";
-import type { ConnectionActions } from "./actions/connection";
-import type { NavigationActions } from "./actions/navigation";
-import type { TenantActions } from "./actions/tenants";
-import type { RestActions } from "./actions/rest";
-import type { ExportActions } from "./actions/export";
-import type { FilterActions } from "./actions/filters";
-import type { RestAnswer, RestMethod } from "./logic/restConsole";
-import type { GraphqlRun, RestRun } from "./logic/consoleHistory";
-import type { InsertProgress, InsertReport } from "./logic/insertReport";
-import type { FilterRow } from "./logic/filters";
-import type { ExportChoices, ExportProgress } from "./logic/exportPages";
+import type { ConnectionActions, ConnectionSetters, ConnectionView } from "./connection/area";
+import type { SchemaSetters, SchemaView } from "./schema/area";
+import type { LazyTabId, NavigationActions, NavigationSetters, NavigationState } from "./navigation/area";
+import type { ExportActions, FilterActions, ObjectsActions, ObjectsSetters, ObjectsState } from "./objects/area";
+import type { InsertActions, InsertSetters, InsertState } from "./insert/area";
+import type { ConsolesSetters, ConsolesState, GraphqlActions, RestActions } from "./consoles/area";
+import type { TenantActions, TenantsSetters, TenantsState } from "./tenants/area";
 
-export interface WorkbenchState {
-  endpointInput: string;
-  connectionType: ConnectionType;
-  apiKey: string;
-  apiKeyVisible: boolean;
-  targetClass: string;
-  classSearch: string;
-  schema: SchemaDocument | null;
-  selectedClassName: string;
-  activeTab: TabId;
-  tabCode: TabCodeStates;
-  objects: readonly ObjectRecord[];
-  // The class the shown objects came from (the listed or searched one), whatever the rail shows now;
-  // "" before any arrived.
-  objectsClass: string;
-  objectsLoading: boolean;
-  objectsError: string;
-  resultLimit: number;
-  // The cursors of the browsed pages, the shown page's last (see logic/objectPages.ts); none when the
-  // cards are not a page of the listing (a search, or nothing listed yet).
-  pageCursors: readonly string[];
-  // The shown page was full, so there may be a page after it.
-  pageHasNext: boolean;
-  // Objects in the current class (and tenant); null when unknown.
-  objectCount: number | null;
-  // The shown objects as cards or as a table.
-  objectsView: ObjectsView;
-  // The tenants of a multi-tenant current class, sorted (logic/tenants.ts); null for any other class,
-  // before they load, or when loading failed (then tenantsError says why).
-  tenants: readonly TenantRecord[] | null;
-  tenantsError: string;
-  // The chosen tenant; "" when there is none.
-  tenant: string;
-  // The named vector semantic and hybrid searches target; "" for none.
-  targetVector: string;
-  searchMode: SearchMode;
-  searchText: string;
-  certainty: number;
-  // The Objects tab's filter rows (logic/filters.ts), And-ed into every listing, search and count of
-  // the current class; they belong to that class and go when another becomes current.
-  filterRows: readonly FilterRow[];
-  graphqlQuery: string;
-  graphqlResult: JsonValue | undefined;
-  graphqlRunning: boolean;
-  graphqlError: string;
-  // The schema document of the connection on which a search found GraphQL switched off, else null.
-  graphqlOffFor: SchemaDocument | null;
-  // The consoles' runs, newest first (logic/consoleHistory.ts).
-  graphqlHistory: readonly GraphqlRun[];
-  // The REST console: the request being written, the last answer (its body shown whatever its status),
-  // and a failure that left no answer.
-  restMethod: RestMethod;
-  restPath: string;
-  restBody: string;
-  restSending: boolean;
-  restAnswer: RestAnswer | null;
-  restError: string;
-  restHistory: readonly RestRun[];
-  connecting: boolean;
-  connectionError: string;
-  insertPayload: string;
-  insertMode: InsertMode;
-  importFileName: string;
-  // The name of the file being read and converted for the editor, empty when none is.
-  importReading: string;
-  insertSubmitting: boolean;
-  insertResult: InsertResult | null;
-  insertError: string;
-  // Objects per request when a batch is sent in chunks; the progress of a chunked run while it runs,
-  // and its report after (logic/insertReport.ts).
-  insertBatchSize: number;
-  insertProgress: InsertProgress | null;
-  insertReport: InsertReport | null;
-  editingObjectId: string | null;
-  editPayload: string;
-  savingEdit: boolean;
-  editError: string;
-  pendingDeleteId: string | null;
-  deleting: boolean;
-  // The export dialog's choices while it is open (else null), the export under way, and how the last
-  // one failed (logic/exportPages.ts).
-  exportChoices: ExportChoices | null;
-  exportProgress: ExportProgress | null;
-  exportError: string;
+// Each area's state as last drawn; connection and schema with their derived values.
+export interface WorkbenchSnapshot {
+  connection: ConnectionView;
+  schema: SchemaView;
+  navigation: NavigationState<TabCode>;
+  objects: ObjectsState;
+  insert: InsertState;
+  consoles: ConsolesState;
+  tenants: TenantsState;
 }
 
-export interface WorkbenchDerived {
-  classes: readonly ClassRecord[];
-  visibleClasses: readonly ClassRecord[];
-  currentClass: ClassRecord | undefined;
-  isCluster: boolean;
-  baseUrl: string;
-  endpointHost: string;
-  authHeaders: HeaderRecord;
+export interface WorkbenchSetters {
+  connection: ConnectionSetters;
+  schema: SchemaSetters;
+  navigation: NavigationSetters<TabCode>;
+  objects: ObjectsSetters;
+  insert: InsertSetters;
+  consoles: ConsolesSetters;
+  tenants: TenantsSetters;
 }
-
-export type WorkbenchSnapshot = WorkbenchState & WorkbenchDerived;
-
-export type Setter<T> = (value: T | ((previous: T) => T)) => void;
-
-// setEndpointInput, setConnectionType, ... one per state variable; all stable for the page's life.
-export type WorkbenchSetters = {
-  [K in keyof WorkbenchState as `set${Capitalize<K & string>}`]: Setter<WorkbenchState[K]>;
-};
 
 // What every actions module receives. `get` returns the state as last drawn, so an action reads the
-// values at the moment it runs (also after an await); `actions` reaches the actions of other modules.
+// values at the moment it runs (also after an await); `set` holds each area's setters, which an action
+// of another area uses only through the named changes of that area's module; `actions` reaches the
+// actions of other modules.
 export interface ActionContext {
   get(): WorkbenchSnapshot;
   set: WorkbenchSetters;
@@ -163,3 +61,11 @@ export type WorkbenchActions = ConnectionActions &
 
 // Everything a panel's props are chosen from.
 export type WorkbenchView = WorkbenchSnapshot & { set: WorkbenchSetters; actions: WorkbenchActions };
+
+// Every tab but the Overview keeps its panel and its actions in a chunk of its own (tabCode.ts).
+export interface TabCode {
+  // The tab's panel, drawn from the view.
+  render(view: WorkbenchView): ComponentChild;
+  // The actions only this tab's panel calls; they join the workbench's actions when the chunk arrives.
+  createActions?(ctx: ActionContext): Partial<WorkbenchActions>;
+}

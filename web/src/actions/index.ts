@@ -1,11 +1,10 @@
 // Puts the actions modules together. Each module gets the same context and can reach the others'
 // actions through ctx.actions() (for example Objects' loadObjects from the tab bar). The actions of a
 // tab's own panel come with the tab's chunk and join through ctx.addActions when it arrives.
-import type { ActionContext, WorkbenchActions } from "../view";
-import type { TabCode } from "../tabCode";
-import { createConnectionActions } from "./connection";
-import { createNavigationActions } from "./navigation";
-import { createTenantActions } from "./tenants";
+import type { ActionContext, TabCode, WorkbenchActions } from "../view";
+import { createConnectionActions } from "../connection/actions";
+import { createNavigationActions } from "../navigation/actions";
+import { createTenantActions } from "../tenants/actions";
 
 // `loaded`: tabs whose code is already here (the unit tests' workbench has every tab at once).
 export function createWorkbenchActions(

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import type { LazyTabId, TabCode } from "../tabCode";
+import type { TabCode } from "../view";
+import type { LazyTabId } from "../navigation/area";
 import { objectsTab } from "../tabs/objects";
 import { schemaTab } from "../tabs/schema";
 import { createTestWorkbench, type Answer, type TestWorkbench } from "./testing";
@@ -10,7 +11,7 @@ const SCHEMA = { classes: [{ class: "Article", vectorizer: "none", properties: [
 // fails that import), and records which tab asked.
 function coldBench(chunks: (TabCode | Error)[], answers: Answer[] = []) {
   const imported: LazyTabId[] = [];
-  const bench = createTestWorkbench({ schema: SCHEMA, endpointInput: "http://127.0.0.1:9" }, answers, {
+  const bench = createTestWorkbench({ connection: { endpointInput: "http://127.0.0.1:9" }, schema: { schema: SCHEMA } }, answers, {
     importTab: (tab) => {
       imported.push(tab);
       const chunk = chunks.shift();
@@ -29,12 +30,12 @@ describe("a tab's code", () => {
     const { bench, imported } = coldBench([objectsTab]);
     expect(bench.actions.loadObjects).toBeUndefined();
     bench.actions.selectTab("objects");
-    expect(bench.state).toMatchObject({ activeTab: "objects", tabCode: { objects: "loading" } });
+    expect(bench.state).toMatchObject({ navigation: { activeTab: "objects", tabCode: { objects: "loading" } } });
     // A second click while the chunk is on its way asks for no second import, and lists once it is there.
     bench.actions.selectTab("objects");
     await vi.waitFor(() => expect(listings(bench)).toBe(2));
     expect(imported).toStrictEqual(["objects"]);
-    expect(bench.state.tabCode.objects).toBe(objectsTab);
+    expect(bench.state.navigation.tabCode.objects).toBe(objectsTab);
     expect(bench.actions.loadObjects).toBeTypeOf("function");
     bench.actions.selectTab("objects");
     await vi.waitFor(() => expect(listings(bench)).toBe(3));
@@ -44,10 +45,10 @@ describe("a tab's code", () => {
   it("is failed when its import fails, and opening the tab again imports it again", async () => {
     const { bench, imported } = coldBench([new Error("chunk unreachable"), objectsTab]);
     bench.actions.selectTab("objects");
-    await vi.waitFor(() => expect(bench.state.tabCode.objects).toBe("failed"));
+    await vi.waitFor(() => expect(bench.state.navigation.tabCode.objects).toBe("failed"));
     expect(bench.requests).toHaveLength(0);
     bench.actions.selectTab("objects");
-    await vi.waitFor(() => expect(bench.state.tabCode.objects).toBe(objectsTab));
+    await vi.waitFor(() => expect(bench.state.navigation.tabCode.objects).toBe(objectsTab));
     await vi.waitFor(() => expect(listings(bench)).toBe(1));
     expect(imported).toStrictEqual(["objects", "objects"]);
   });
@@ -55,15 +56,15 @@ describe("a tab's code", () => {
   it("of the Schema tab loads when a class opens from the Overview", async () => {
     const { bench, imported } = coldBench([schemaTab]);
     bench.actions.openClass("Article");
-    expect(bench.state.activeTab).toBe("schema");
-    await vi.waitFor(() => expect(bench.state.tabCode.schema).toBe(schemaTab));
+    expect(bench.state.navigation.activeTab).toBe("schema");
+    await vi.waitFor(() => expect(bench.state.navigation.tabCode.schema).toBe(schemaTab));
     expect(imported).toStrictEqual(["schema"]);
   });
 
   it("is never asked for the Overview", () => {
     const { bench, imported } = coldBench([]);
     bench.actions.selectTab("overview");
-    expect(bench.state.activeTab).toBe("overview");
+    expect(bench.state.navigation.activeTab).toBe("overview");
     expect(imported).toStrictEqual([]);
   });
 });

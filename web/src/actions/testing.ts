@@ -1,10 +1,11 @@
-// An in-memory stand-in for WorkbenchApp, for unit tests of the actions modules: the same state and
+// An in-memory stand-in for WorkbenchApp, for unit tests of the actions modules: the same areas and
 // derived values, setters that apply at once, and a fetch that the test provides.
-import type { ActionContext, Setter, WorkbenchActions, WorkbenchSetters, WorkbenchState } from "../view";
+import type { ActionContext, TabCode, WorkbenchActions, WorkbenchSetters } from "../view";
 import type { WorkbenchFetch } from "../transport/workbenchFetch";
-import { INITIAL_STATE, STATE_KEYS, deriveAll, setterNameOf } from "../state";
+import { INITIAL_STATE, createSnapshot, type WorkbenchState } from "../state";
+import { applyChange, settersOf } from "../areaState";
+import type { LazyTabId } from "../navigation/area";
 import { createWorkbenchActions } from "./index";
-import type { LazyTabId, TabCode } from "../tabCode";
 import { schemaTab } from "../tabs/schema";
 import { objectsTab } from "../tabs/objects";
 import { insertTab } from "../tabs/insert";
@@ -30,8 +31,22 @@ export interface RecordedRequest {
   timeoutMs?: number;
 }
 
+// Some members of some areas; the others keep their initial values.
+export type AreaValues = { [Area in keyof WorkbenchState]?: Partial<WorkbenchState[Area]> };
+
+// `base` with the members of `more` over it, area by area.
+export function withAreas(base: AreaValues, more: AreaValues): AreaValues {
+  const joined: Record<string, unknown> = { ...base };
+  for (const [area, values] of Object.entries(more)) {
+    joined[area] = { ...(base as Record<string, object | undefined>)[area], ...values };
+  }
+  return joined as AreaValues;
+}
+
 export interface TestWorkbench {
   state: WorkbenchState;
+  // The areas' setters, as the panels call them (the user typing meanwhile, say).
+  set: WorkbenchSetters;
   actions: WorkbenchActions;
   requests: RecordedRequest[];
 }
@@ -60,19 +75,21 @@ export interface TestWorkbenchOptions {
 
 // Answers are used in order, one per request; a request beyond them fails the test loudly.
 export function createTestWorkbench(
-  initial: Partial<WorkbenchState> = {},
+  initial: AreaValues = {},
   answers: Answer[] = [],
   options: TestWorkbenchOptions = {},
 ): TestWorkbench {
   const tabCode = options.importTab ? {} : EVERY_TAB;
-  const bench = { state: { ...INITIAL_STATE, tabCode, ...initial }, requests: [] as RecordedRequest[] } as TestWorkbench;
-  const set = {} as Record<string, Setter<unknown>>;
-  for (const key of STATE_KEYS) {
-    set[setterNameOf(key)] = (value) => {
-      const state = bench.state as unknown as Record<string, unknown>;
-      state[key] = typeof value === "function" ? (value as (previous: unknown) => unknown)(state[key]) : value;
-    };
+  const start = withAreas(withAreas(INITIAL_STATE, { navigation: { tabCode } }), initial) as WorkbenchState;
+  const bench = { state: start, requests: [] as RecordedRequest[] } as TestWorkbench;
+  const state = bench.state as unknown as Record<string, object>;
+  const set: Record<string, unknown> = {};
+  for (const area of Object.keys(INITIAL_STATE)) {
+    set[area] = settersOf(state[area], (change) => {
+      state[area] = applyChange(state[area], change as never);
+    });
   }
+  bench.set = set as unknown as WorkbenchSetters;
   const fetch: WorkbenchFetch = async (target, init) => {
     const request: RecordedRequest = {
       url: String(target),
@@ -88,9 +105,10 @@ export function createTestWorkbench(
     if ("reject" in answer) throw answer.reject;
     return typeof answer === "function" ? answer(request) : answer;
   };
+  const snapshotOf = createSnapshot();
   const context: Omit<ActionContext, "actions" | "addActions"> = {
-    get: () => ({ ...bench.state, ...deriveAll(bench.state) }),
-    set: set as unknown as WorkbenchSetters,
+    get: () => snapshotOf(bench.state),
+    set: bench.set,
     fetch,
     isDesktopHost: () => options.desktop ?? false,
     importTab: options.importTab ?? ((tab) => Promise.resolve(EVERY_TAB[tab])),

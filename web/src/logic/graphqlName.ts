@@ -13,3 +13,9 @@ export function graphqlClassName(name: string): string {
   if (!isGraphqlName(name)) throw new Error("The class name " + JSON.stringify(name) + " cannot be written in a GraphQL query.");
   return name;
 }
+
+// Makes the typed text a GraphQL string body. Backslashes first, or the backslashes added in front
+// of the quotes would be doubled again.
+export function escapeSearchText(text: string): string {
+  return text.replaceAll("\\", "\\\\").replaceAll('"', '\\"');
+}

@@ -10,9 +10,8 @@
 // filtered request to the whole class. The REST listing (objectListUrl) has no filter at all: a
 // filtered listing goes through GraphQL Get with an offset.
 import type { ClassRecord, JsonObject } from "../types";
-import { escapeSearchText } from "./searchQuery";
 import { className, isMultiTenant, searchTargetsOf } from "./schema";
-import { graphqlClassName } from "./graphqlName";
+import { escapeSearchText, graphqlClassName } from "./graphqlName";
 import { graphqlWhereLiteral, whereOfRows, type FilterRow, type WhereFilter } from "./filters";
 
 export interface RequestScope {
@@ -102,7 +101,7 @@ export function restCountUrl(baseUrl: string, scope: RequestScope): string {
   return baseUrl + "/v1/aggregate/" + encodeURIComponent(scope.className);
 }
 
-interface ScopeChoices {
+export interface ScopeChoices {
   currentClass: ClassRecord | undefined;
   tenant: string;
   targetVector: string;

@@ -5,7 +5,6 @@ import {
   buildSearchQuery,
   certaintyLiteral,
   CERTAINTIES,
-  escapeSearchText,
   formatCertainty,
   graphqlErrorsOf,
   listedObjectsOf,
@@ -13,6 +12,7 @@ import {
   searchResultsOf,
   type SearchPlan,
 } from "./searchQuery";
+import { escapeSearchText } from "./graphqlName";
 
 const prop = (name: string, ...dataType: string[]): PropertyRecord => ({ name, dataType });
 

@@ -3,7 +3,7 @@
 // of searching can take the same plan.
 import type { ClassRecord, JsonValue, ObjectRecord, PropertyRecord, SearchMode } from "../types";
 import { firstDataType, isReferenceType, propertiesOf } from "./schema";
-import { graphqlClassName, isGraphqlName } from "./graphqlName";
+import { escapeSearchText, graphqlClassName, isGraphqlName } from "./graphqlName";
 import { graphqlScopeArguments, graphqlTargetArgument, type SearchTarget } from "./requestScope";
 import { memberOf } from "./records";
 
@@ -39,12 +39,6 @@ export function searchableProperties(cls: ClassRecord | undefined): string[] {
     if (isSelectableType(property)) names.push(property.name);
   }
   return names;
-}
-
-// Makes the typed text a GraphQL string body. Backslashes first, or the backslashes added in front
-// of the quotes would be doubled again.
-export function escapeSearchText(text: string): string {
-  return text.replaceAll("\\", "\\\\").replaceAll('"', '\\"');
 }
 
 // In the query: the shortest decimal form (0.7, 0.65).

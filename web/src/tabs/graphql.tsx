@@ -1,7 +1,7 @@
 // The GraphQL console's chunk.
-import type { TabCode } from "../tabCode";
-import { GraphqlPanel, graphqlPanelProps } from "../panels/GraphqlPanel";
-import { createGraphqlActions } from "../actions/graphql";
+import type { TabCode } from "../view";
+import { GraphqlPanel, graphqlPanelProps } from "../consoles/GraphqlPanel";
+import { createGraphqlActions } from "../consoles/graphqlActions";
 
 export const graphqlTab: TabCode = {
   render: (view) => <GraphqlPanel {...graphqlPanelProps(view)} />,

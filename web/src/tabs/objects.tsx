@@ -1,9 +1,9 @@
 // The Objects tab's chunk: its panel, the listing, the searches, the filters and the export.
-import type { TabCode } from "../tabCode";
-import { ObjectsPanel, objectsPanelProps } from "../panels/ObjectsPanel";
-import { createObjectsActions } from "../actions/objects";
-import { createExportActions } from "../actions/export";
-import { createFilterActions } from "../actions/filters";
+import type { TabCode } from "../view";
+import { ObjectsPanel, objectsPanelProps } from "../objects/ObjectsPanel";
+import { createObjectsActions } from "../objects/actions";
+import { createExportActions } from "../objects/exportActions";
+import { createFilterActions } from "../objects/filterActions";
 
 export const objectsTab: TabCode = {
   render: (view) => <ObjectsPanel {...objectsPanelProps(view)} />,

@@ -1,7 +1,7 @@
 // The REST console's chunk.
-import type { TabCode } from "../tabCode";
-import { RestPanel, restPanelProps } from "../panels/RestPanel";
-import { createRestActions } from "../actions/rest";
+import type { TabCode } from "../view";
+import { RestPanel, restPanelProps } from "../consoles/RestPanel";
+import { createRestActions } from "../consoles/restActions";
 
 export const restTab: TabCode = {
   render: (view) => <RestPanel {...restPanelProps(view)} />,

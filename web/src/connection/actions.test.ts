@@ -1,0 +1,149 @@
+import { describe, expect, it } from "vitest";
+import type { SchemaDocument, TabId } from "../types";
+import { createTestWorkbench, jsonResponse, withAreas } from "../actions/testing";
+
+const SCHEMA = {
+  classes: [
+    { class: "Article", vectorizer: "text2vec-openai", properties: [{ name: "title", dataType: ["text"] }] },
+    { class: "Note", vectorizer: "none", properties: [] },
+  ],
+};
+const CLUSTER = "abc123.c0.europe-west3.gcp.weaviate.cloud";
+
+describe("connect", () => {
+  it("loads the schema, selects the first class, shows the Overview and prepares its editors", async () => {
+    const bench = createTestWorkbench(
+      { schema: { selectedClassName: "Note" }, navigation: { activeTab: "objects" }, insert: { insertMode: "object", insertResult: { success: 1, failed: 0, errors: [] } } },
+      [jsonResponse(SCHEMA)],
+    );
+    await bench.actions.connect();
+    expect(bench.requests).toStrictEqual([
+      { url: "http://localhost:8083/v1/schema", method: "GET", headers: {}, body: undefined, timeoutMs: 30_000 },
+    ]);
+    expect(bench.state).toMatchObject({
+      connection: { connecting: false, connectionError: "" },
+      schema: { schema: SCHEMA, selectedClassName: "Article" },
+      navigation: { activeTab: "overview" },
+      insert: { insertPayload: '{\n  "class": "Article",\n  "properties": {\n    "title": ""\n  }\n}', insertResult: null },
+      consoles: { graphqlQuery: expect.stringContaining("Article(limit: 5)") },
+    });
+  });
+
+  it("requests one class, percent-encoded, and wraps it as a schema of that class alone", async () => {
+    const cls = { class: "My Class", properties: [] };
+    const bench = createTestWorkbench({ connection: { targetClass: " My Class ", endpointInput: "localhost:8080/v1/" } }, [jsonResponse(cls)]);
+    await bench.actions.connect();
+    expect(bench.requests[0].url).toBe("https://localhost:8080/v1/schema/My%20Class");
+    expect(bench.state.schema.schema).toStrictEqual({ classes: [cls] });
+    expect(bench.state.schema.selectedClassName).toBe("My Class");
+  });
+
+  it("connects to a schema without classes, selecting nothing and leaving the editors alone", async () => {
+    const bench = createTestWorkbench({ schema: { selectedClassName: "Old" }, insert: { insertPayload: "typed" }, consoles: { graphqlQuery: "{ mine }" } }, [
+      jsonResponse({}),
+    ]);
+    await bench.actions.connect();
+    expect(bench.state).toMatchObject({ schema: { schema: {}, selectedClassName: "" }, insert: { insertPayload: "typed" }, consoles: { graphqlQuery: "{ mine }" } });
+  });
+
+  it("sends both key headers in cluster mode and none in local mode", async () => {
+    const cluster = createTestWorkbench({ connection: { connectionType: "cluster", apiKey: " k1 ", endpointInput: CLUSTER } }, [
+      jsonResponse(SCHEMA),
+    ]);
+    await cluster.actions.connect();
+    expect(cluster.requests[0]).toMatchObject({
+      url: "https://" + CLUSTER + "/v1/schema",
+      headers: { Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" },
+    });
+    const local = createTestWorkbench({ connection: { connectionType: "local", apiKey: "k1" } }, [jsonResponse(SCHEMA)]);
+    await local.actions.connect();
+    expect(local.requests[0].headers).toStrictEqual({});
+  });
+
+  describe("on failure", () => {
+    const loaded = { schema: { schema: SCHEMA, selectedClassName: "Note", classSearch: "no" }, navigation: { activeTab: "objects" as const }, objects: { objects: [{ id: "1" }] }, insert: { insertPayload: "kept" } };
+
+    it.each([
+      ["a 404 in local mode", {}, new Response("", { status: 404, statusText: "Not Found" }), "Weaviate returned 404 Not Found"],
+      ["a status without text", {}, new Response("{}", { status: 500, statusText: "" }), "Weaviate returned 500 "],
+      ["a network failure", {}, new TypeError("Failed to fetch"), "Failed to fetch. Check local endpoint and whether Weaviate is running."],
+      ["an unreadable body", {}, new Response("<html>", { status: 200 }), expect.stringMatching(/JSON/)],
+      ["a body that is no schema", {}, jsonResponse(null), "Weaviate returned no schema document"],
+      ["a refused host command", {}, { reject: "Command native_http_fetch failed" }, "Unable to connect to Weaviate"],
+      [
+        "a 404 in cluster mode",
+        { connection: { connectionType: "cluster" as const, apiKey: "k", endpointInput: CLUSTER } },
+        new Response(null, { status: 404, statusText: "Not Found" }),
+        expect.stringContaining("This usually means the cluster endpoint is incorrect."),
+      ],
+    ])("drops the schema after %s and keeps the rest", async (_name, setting, answer, message) => {
+      const bench = createTestWorkbench(withAreas(loaded, setting), [answer]);
+      await bench.actions.connect();
+      expect(bench.state).toMatchObject({ connection: { connectionError: message, connecting: false }, schema: { schema: null, selectedClassName: "", classSearch: "no" }, navigation: { activeTab: "objects" }, objects: { objects: [{ id: "1" }] }, insert: { insertPayload: "kept" } });
+    });
+
+    it("checks the cluster settings before any request", async () => {
+      const bench = createTestWorkbench(withAreas({ connection: { connectionType: "cluster", apiKey: "  ", endpointInput: CLUSTER } }, loaded));
+      await bench.actions.connect();
+      expect(bench.requests).toHaveLength(0);
+      expect(bench.state).toMatchObject({ connection: { connectionError: "API key is required for Cluster connection type." }, schema: { schema: null } });
+    });
+  });
+
+  it("marks the attempt as running until it ends and clears the previous error at once", async () => {
+    let seen: unknown;
+    const bench = createTestWorkbench({ connection: { connectionError: "old" } }, [
+      () => {
+        seen = { connection: { connecting: bench.state.connection.connecting, connectionError: bench.state.connection.connectionError } };
+        return jsonResponse(SCHEMA);
+      },
+    ]);
+    await bench.actions.connect();
+    expect(seen).toStrictEqual({ connection: { connecting: true, connectionError: "" } });
+    expect(bench.state.connection.connecting).toBe(false);
+  });
+});
+
+describe("navigation", () => {
+  it.each([
+    ["https://abc.c0.x.gcp.weaviate.cloud", "http://localhost:8083"],
+    ["  ", "http://localhost:8083"],
+    ["http://localhost:9000", "http://localhost:9000"],
+    ["https://abc.WEAVIATE.CLOUD", "https://abc.WEAVIATE.CLOUD"],
+  ])("switching to Local from %j leaves the URI %j", (typed, expected) => {
+    const bench = createTestWorkbench({ connection: { connectionType: "cluster", endpointInput: typed } });
+    bench.actions.chooseConnectionType("local");
+    expect(bench.state).toMatchObject({ connection: { connectionType: "local", endpointInput: expected } });
+    bench.actions.chooseConnectionType("cluster");
+    expect(bench.state).toMatchObject({ connection: { connectionType: "cluster", endpointInput: expected } });
+  });
+
+  it.each([
+    ["overview", "schema"],
+    ["raw", "raw"],
+    ["objects", "objects"],
+  ] as const)("choosing a class on the %s tab shows the %s tab and resets the editors", (tab, shown) => {
+    const bench = createTestWorkbench({ schema: { schema: SCHEMA }, navigation: { activeTab: tab }, consoles: { graphqlQuery: "edited", graphqlResult: { a: 1 } } });
+    bench.actions.chooseClass("Note");
+    expect(bench.state).toMatchObject({ schema: { selectedClassName: "Note" }, navigation: { activeTab: shown }, consoles: { graphqlResult: undefined } });
+    expect(bench.state.consoles.graphqlQuery).toContain("Note(limit: 5)");
+  });
+
+  it("opening a class from the Overview always shows its schema", () => {
+    const bench = createTestWorkbench({ schema: { schema: SCHEMA }, navigation: { activeTab: "graphql" } });
+    bench.actions.openClass("Note");
+    expect(bench.state).toMatchObject({ schema: { selectedClassName: "Note" }, navigation: { activeTab: "schema" } });
+  });
+
+  it.each<[SchemaDocument | null, TabId, TabId]>([
+    [null, "schema", "overview"],
+    [null, "insert", "overview"],
+    [{ classes: [] }, "insert", "insert"],
+    [{ classes: [] }, "raw", "overview"],
+    [SCHEMA, "graphql", "graphql"],
+  ])("with schema %j a click on %s shows %s", (schema, tab, shown) => {
+    const bench = createTestWorkbench({ schema: { schema } });
+    bench.actions.selectTab(tab);
+    expect(bench.state.navigation.activeTab).toBe(shown);
+  });
+});

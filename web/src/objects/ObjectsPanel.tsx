@@ -1,0 +1,272 @@
+// The Objects tab: the search mode chips, the query field, Limit and Certainty, Search and Clear,
+// the error line and the objects, as cards or as a table. Its actions live in actions/objects.ts.
+import type { JSX } from "preact";
+import type { ClassRecord, ObjectsView, SearchMode } from "../types";
+import type { WorkbenchView } from "../view";
+import type { Setter } from "../areaState";
+import type { ObjectsState } from "./area";
+import { scopeChoicesOf } from "../state";
+import { hasVectorizer, searchTargetsOf } from "../logic/schema";
+import { hasNoTenants } from "../logic/tenants";
+import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
+import { objectCountText, pageRangeText } from "../logic/objectPages";
+import { searchTargetOf } from "../logic/requestScope";
+import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
+import { ObjectsTable } from "./ObjectsTable";
+import { ViewToggle } from "./ViewToggle";
+import { ErrorMessage } from "../panels/ErrorMessage";
+import { ExportControl, exportControlProps, type ExportControlProps } from "./ExportDialog";
+import { FilterBar, filterBarProps, type FilterBarProps } from "./FilterBar";
+
+export interface ObjectsPanelProps
+  extends Pick<
+    ObjectsState,
+    | "objects"
+    | "objectsLoading"
+    | "objectsError"
+    | "resultLimit"
+    | "searchMode"
+    | "searchText"
+    | "certainty"
+    | "pageCursors"
+    | "pageHasNext"
+    | "objectCount"
+    | "objectsView"
+  > {
+  classHasVectorizer: boolean;
+  // A multi-tenant class that has no tenants: nothing to list.
+  noTenants: boolean;
+  // The named vectors a search can target (two or more), and the one chosen.
+  targets: readonly string[];
+  target: string | undefined;
+  setTargetVector: Setter<string>;
+  nextPage(): void;
+  previousPage(): void;
+  cards: ObjectCardContext;
+  classes: readonly ClassRecord[];
+  setObjectsView: Setter<ObjectsView>;
+  chooseResultLimit(limit: number): void;
+  setSearchMode: Setter<SearchMode>;
+  setSearchText: Setter<string>;
+  setCertainty: Setter<number>;
+  runSearch(): void;
+  clearObjects(): void;
+  exporting: ExportControlProps;
+  filters: FilterBarProps;
+}
+
+export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
+  const { schema, objects, tenants, set, actions } = view;
+  return {
+    objects: objects.objects,
+    objectsLoading: objects.objectsLoading,
+    objectsError: objects.objectsError,
+    resultLimit: objects.resultLimit,
+    searchMode: objects.searchMode,
+    searchText: objects.searchText,
+    certainty: objects.certainty,
+    pageCursors: objects.pageCursors,
+    pageHasNext: objects.pageHasNext,
+    objectCount: objects.objectCount,
+    objectsView: objects.objectsView,
+    setObjectsView: set.objects.setObjectsView,
+    classes: schema.classes,
+    classHasVectorizer: hasVectorizer(schema.currentClass),
+    noTenants: hasNoTenants(tenants),
+    targets: searchTargetsOf(schema.currentClass),
+    target: searchTargetOf(scopeChoicesOf(view))?.targetVector,
+    setTargetVector: set.objects.setTargetVector,
+    nextPage: () => void actions.nextPage(),
+    previousPage: () => void actions.previousPage(),
+    cards: {
+      listClassName: objects.objectsClass || undefined,
+      editingObjectId: objects.editingObjectId,
+      editPayload: objects.editPayload,
+      savingEdit: objects.savingEdit,
+      editError: objects.editError,
+      pendingDeleteId: objects.pendingDeleteId,
+      deleting: objects.deleting,
+      setEditPayload: set.objects.setEditPayload,
+      startEdit: actions.startEdit,
+      cancelEdit: actions.cancelEdit,
+      saveObjectEdit: (id, name) => void actions.saveObjectEdit(id, name),
+      askDelete: actions.askDelete,
+      cancelDelete: actions.cancelDelete,
+      deleteObject: (id, name) => void actions.deleteObject(id, name),
+    },
+    chooseResultLimit: actions.chooseResultLimit,
+    setSearchMode: set.objects.setSearchMode,
+    setSearchText: set.objects.setSearchText,
+    setCertainty: set.objects.setCertainty,
+    runSearch: () => void actions.runSearch(),
+    clearObjects: actions.clearObjects,
+    exporting: exportControlProps(view),
+    filters: filterBarProps(view),
+  };
+}
+
+const MODES: readonly { mode: SearchMode; label: string; vector: boolean; placeholder: string }[] = [
+  { mode: "browse", label: "Browse", vector: false, placeholder: "" },
+  { mode: "semantic", label: "Semantic", vector: true, placeholder: "e.g. movies about robots and AI" },
+  { mode: "hybrid", label: "Hybrid", vector: true, placeholder: "Hybrid query…" },
+  { mode: "keyword", label: "Keyword", vector: false, placeholder: "Keyword query…" },
+];
+
+// A captioned select of fixed numbers (Limit, Certainty).
+function NumberChoice(props: {
+  caption: string;
+  value: number;
+  choices: readonly number[];
+  show(value: number): string;
+  choose(value: number): void;
+}) {
+  return (
+    <label class="search-control-group">
+      {props.caption}
+      <select value={String(props.value)} onChange={(event) => props.choose(Number(event.currentTarget.value))}>
+        {props.choices.map((choice) => (
+          <option key={choice} value={String(choice)}>
+            {props.show(choice)}
+          </option>
+        ))}
+      </select>
+    </label>
+  );
+}
+
+// Before a listing the note says how to start one; a filtered listing that found nothing says so.
+function emptyNote(props: ObjectsPanelProps): string {
+  if (props.searchMode !== "browse") return "Enter a query and click Search.";
+  const filteredListing = props.pageCursors.length > 0 && props.filters.rows.length > 0;
+  return filteredListing ? "No objects match the filters." : "Click Search to browse objects.";
+}
+
+export function ObjectsPanel(props: ObjectsPanelProps) {
+  if (props.noTenants) return <p class="empty-state">This collection is multi-tenant and has no tenants yet.</p>;
+  const { searchMode, objectsLoading, objects } = props;
+  const searchDisabled = objectsLoading || (searchMode !== "browse" && props.searchText.trim() === "");
+  const usesCertainty = searchMode === "semantic" || searchMode === "hybrid";
+  const placeholder = MODES.find((entry) => entry.mode === searchMode)?.placeholder ?? "";
+
+  // Enter searches at once, even with a blank text or while a request is in flight.
+  const onQueryKey = (event: JSX.TargetedKeyboardEvent<HTMLInputElement>) => {
+    if (event.key === "Enter" && !event.isComposing) {
+      event.preventDefault();
+      props.runSearch();
+    }
+  };
+
+  return (
+    <div class="search-panel">
+      <div class="search-mode-row">
+        {MODES.map(({ mode, label, vector }) => {
+          const disabled = vector && !props.classHasVectorizer;
+          const classes = ["search-mode-chip", mode === searchMode && "active", disabled && "disabled"];
+          return (
+            <label
+              key={mode}
+              class={classes.filter(Boolean).join(" ")}
+              title={disabled ? label + " search requires a vectorizer. This class uses none." : undefined}
+            >
+              <input
+                type="radio"
+                name="searchMode"
+                value={mode}
+                checked={mode === searchMode}
+                disabled={disabled}
+                onChange={() => props.setSearchMode(mode)}
+              />
+              {label}
+            </label>
+          );
+        })}
+      </div>
+      {searchMode !== "browse" && (
+        <input
+          type="text"
+          class="search-text-input"
+          value={props.searchText}
+          placeholder={placeholder}
+          onInput={(event) => props.setSearchText(event.currentTarget.value)}
+          onKeyDown={onQueryKey}
+        />
+      )}
+      <FilterBar {...props.filters} />
+      <div class="search-controls-row">
+        <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.chooseResultLimit} />
+        {usesCertainty && props.targets.length > 0 && (
+          <label class="search-control-group">
+            Target vector
+            <select
+              class="target-vector-select"
+              value={props.target}
+              onChange={(event) => props.setTargetVector(event.currentTarget.value)}
+            >
+              {props.targets.map((name) => (
+                <option key={name} value={name}>
+                  {name}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
+        {usesCertainty && (
+          <NumberChoice
+            caption="Certainty"
+            value={props.certainty}
+            choices={CERTAINTIES}
+            show={formatCertainty}
+            choose={props.setCertainty}
+          />
+        )}
+        <button type="button" class="search-run-btn" disabled={searchDisabled} onClick={props.runSearch}>
+          {objectsLoading ? "…" : "Search"}
+        </button>
+        {objects.length > 0 && (
+          <button type="button" class="secondary search-clear-btn" onClick={props.clearObjects}>
+            Clear
+          </button>
+        )}
+        <ExportControl {...props.exporting} />
+      </div>
+      <ErrorMessage text={props.objectsError} />
+      {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
+      <ViewToggle view={props.objectsView} choose={props.setObjectsView} />
+      {props.objectsView === "table" && objects.length > 0 ? (
+        <ObjectsTable objects={objects} classes={props.classes} context={props.cards} />
+      ) : (
+        <div class="json-list">
+          {objects.map((object, index) => (
+            <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
+          ))}
+          {objects.length === 0 && !objectsLoading && (
+            <p class="empty-state">
+              {emptyNote(props)}
+            </p>
+          )}
+        </div>
+      )}
+      {props.pageCursors.length > 0 && (
+        <div class="pager">
+          <button
+            type="button"
+            class="secondary page-prev"
+            disabled={objectsLoading || props.pageCursors.length < 2}
+            onClick={props.previousPage}
+          >
+            Previous
+          </button>
+          <span class="page-range">{pageRangeText(props.pageCursors, props.resultLimit, objects.length)}</span>
+          <button
+            type="button"
+            class="secondary page-next"
+            disabled={objectsLoading || !props.pageHasNext || objects.length === 0}
+            onClick={props.nextPage}
+          >
+            Next
+          </button>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,302 @@
+// Actions of the Objects tab: listing, search, editing and deleting objects.
+import type { ClassRecord, JsonValue, ObjectRecord } from "../types";
+import type { ActionContext } from "../view";
+import { scopeChoicesOf } from "../state";
+import { compactJson } from "../logic/prettyJson";
+import { ensureOk, failureMessage } from "../logic/failure";
+import { buildSearchQuery, listedObjectsOf, searchableProperties, searchResultsOf, type SearchPlan } from "../logic/searchQuery";
+import { restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
+import { editPayloadFor, mergeObjectProperties, withoutObject } from "../logic/objectCards";
+import { GraphqlForbiddenError } from "../logic/searchApi";
+import {
+  objectListUrl,
+  objectUrl,
+  isStillCurrent,
+  requestScopeOf,
+  scopeForClass,
+  searchTargetOf,
+  tenantMember,
+  type RequestScope,
+} from "../logic/requestScope";
+import {
+  FILTERED_LISTING_FORBIDDEN,
+  FILTERED_LISTING_NEEDS_GRAPHQL,
+  FIRST_PAGE,
+  filteredPageFailure,
+  nextOffsetCursors,
+  nextPageCursors,
+  pageOffset,
+  previousPageCursors,
+} from "../logic/objectPages";
+import { createSearchRoads } from "./searchRoads";
+import { createObjectCount } from "./objectCount";
+import { graphqlAnswer } from "./graphqlPost";
+import type { ObjectsActions } from "./area";
+
+export function createObjectsActions(ctx: ActionContext): ObjectsActions {
+  const { set } = ctx;
+  const roads = createSearchRoads(ctx);
+  const countOf = createObjectCount(ctx, roads);
+  // Each loadObjects takes the next number; only the latest one's count is shown.
+  let listings = 0;
+  // Each listing, search and Clear takes the next number. An answer is shown only while its number is
+  // the latest (nothing asked since, no Clear) and its class and tenant are still current; only the
+  // latest request ends the loading state.
+  let requests = 0;
+
+  function startRequest(scope: RequestScope) {
+    const asked = ++requests;
+    const latest = () => asked === requests;
+    return { latest, shown: () => latest() && isStillCurrent(scope, requestScopeOf(scopeChoicesOf(ctx.get()))) };
+  }
+
+  // A GraphQL Get, and the objects of its answer; an answer with errors fails with them.
+  async function graphqlGet(query: string, className: string): Promise<ObjectRecord[]> {
+    return searchResultsOf(await graphqlAnswer(ctx, query), className);
+  }
+
+  // A page of the REST listing: `after` is the page's cursor.
+  async function listedPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
+    const { baseUrl, authHeaders } = ctx.get().connection;
+    const { resultLimit } = ctx.get().objects;
+    const url = objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1]);
+    const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
+    return listedObjectsOf(await response.json());
+  }
+
+  // A page of a filtered listing: the REST listing cannot filter, so a GraphQL Get by offset of whole
+  // objects, shown as the listing's records (a Browse page has one shape, filtered or not). Without
+  // GraphQL there is no way to list by a filter alone.
+  async function filteredPage(scope: RequestScope, cls: ClassRecord, cursors: readonly string[]): Promise<ObjectRecord[]> {
+    const { resultLimit } = ctx.get().objects;
+    const offset = pageOffset(cursors, resultLimit);
+    const query = wholeObjectsQuery(scope, resultLimit, offset, wholeObjectSelection(cls, false));
+    try {
+      return await roads.either(
+        async () => (await graphqlGet(query, scope.className)).map((hit) => restRecordOfHit(hit, cls, scope.tenant)),
+        async (why) => {
+          throw new Error(why instanceof GraphqlForbiddenError ? FILTERED_LISTING_FORBIDDEN : FILTERED_LISTING_NEEDS_GRAPHQL);
+        },
+      );
+    } catch (failure) {
+      throw filteredPageFailure(failure);
+    }
+  }
+
+  // Lists one page. The cards on screen stay until the answer arrives. Filter rows with an invalid
+  // value list nothing: their message shows and the cards stay.
+  async function loadPage(cursors: readonly string[]): Promise<void> {
+    const view = ctx.get();
+    const scope = requestScopeOf(scopeChoicesOf(view));
+    const cls = view.schema.currentClass;
+    if (scope === undefined || cls === undefined) {
+      set.objects.setObjects([]);
+      set.objects.setPageCursors([]);
+      return;
+    }
+    if (scope.filterProblem !== undefined) {
+      set.objects.setObjectsError(scope.filterProblem);
+      return;
+    }
+    const { resultLimit } = view.objects;
+    const request = startRequest(scope);
+    set.objects.setObjectsLoading(true);
+    set.objects.setObjectsError("");
+    try {
+      const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cls, cursors);
+      if (!request.shown()) return;
+      set.objects.setObjects(objects);
+      set.objects.setObjectsClass(scope.className);
+      set.objects.setPageCursors(cursors);
+      set.objects.setPageHasNext(objects.length >= resultLimit);
+    } catch (failure) {
+      if (!request.shown()) return;
+      set.objects.setObjects([]);
+      set.objects.setPageCursors([]);
+      set.objects.setObjectsError(failureMessage(failure, "Unable to load objects"));
+    } finally {
+      if (request.latest()) set.objects.setObjectsLoading(false);
+    }
+  }
+
+  async function loadObjects(): Promise<void> {
+    const scope = requestScopeOf(scopeChoicesOf(ctx.get()));
+    if (scope?.filterProblem !== undefined) {
+      set.objects.setObjectsError(scope.filterProblem);
+      return;
+    }
+    set.objects.setObjectCount(null);
+    const listing = ++listings;
+    await loadPage(FIRST_PAGE);
+    // Asked once the page is there, so never in its way; a count that fails shows nothing. A filtered
+    // count is asked also where the filtered listing cannot be had: it tells how many match.
+    if (scope !== undefined) void countObjects(scope, listing);
+  }
+
+  async function countObjects(scope: RequestScope, listing: number): Promise<void> {
+    try {
+      const count = await countOf(scope);
+      // Only for the latest listing (an older one may have had another filter), while its class and
+      // tenant are still current.
+      if (listing === listings && isStillCurrent(scope, requestScopeOf(scopeChoicesOf(ctx.get())))) set.objects.setObjectCount(count);
+    } catch {
+      // Nothing to show.
+    }
+  }
+
+  // A filtered listing pages by offset, the REST listing by the last id shown.
+  async function nextPage(): Promise<void> {
+    const view = ctx.get();
+    const { pageCursors, objects, resultLimit } = view.objects;
+    const filtered = requestScopeOf(scopeChoicesOf(view))?.where !== undefined;
+    const cursors = filtered ? nextOffsetCursors(pageCursors, resultLimit) : nextPageCursors(pageCursors, objects);
+    if (cursors !== null) await loadPage(cursors);
+  }
+
+  async function previousPage(): Promise<void> {
+    await loadPage(previousPageCursors(ctx.get().objects.pageCursors));
+  }
+
+  // The pages seen were cut at the old limit; the next listing starts again at the first page.
+  function chooseResultLimit(limit: number): void {
+    set.objects.setResultLimit(limit);
+    set.objects.setPageCursors([]);
+  }
+
+  // The GraphQL road of a search: the Get query, and the objects of its answer.
+  function searchThroughGraphql(plan: SearchPlan): Promise<ObjectRecord[]> {
+    return graphqlGet(buildSearchQuery(plan), plan.className);
+  }
+
+  async function runSearch(): Promise<void> {
+    const view = ctx.get();
+    if (view.objects.searchMode === "browse") return loadObjects();
+    const target = searchTargetOf(scopeChoicesOf(view));
+    if (!view.schema.currentClass || target === undefined) return;
+    if (target.filterProblem !== undefined) {
+      set.objects.setObjectsError(target.filterProblem);
+      return;
+    }
+    const plan: SearchPlan = {
+      ...target,
+      mode: view.objects.searchMode,
+      text: view.objects.searchText,
+      certainty: view.objects.certainty,
+      limit: view.objects.resultLimit,
+      properties: searchableProperties(view.schema.currentClass),
+    };
+    const request = startRequest(plan);
+    // Unlike a listing, the old results go at once: they would not belong to the new query.
+    set.objects.setObjectsLoading(true);
+    set.objects.setObjectsError("");
+    set.objects.setObjects([]);
+    // Searches keep their single page.
+    set.objects.setPageCursors([]);
+    try {
+      const results = await roads.search(plan, searchThroughGraphql);
+      if (!request.shown()) return;
+      set.objects.setObjects(results);
+      // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
+      set.objects.setObjectsClass(plan.className);
+    } catch (failure) {
+      if (request.shown()) set.objects.setObjectsError(failureMessage(failure, "Search failed"));
+    } finally {
+      if (request.latest()) set.objects.setObjectsLoading(false);
+    }
+  }
+
+  // The pages of the list go with it: the next listing starts at the first. A listing or search in
+  // flight is let go: its answer would bring back what was cleared.
+  function clearObjects(): void {
+    requests++;
+    set.objects.setObjectsLoading(false);
+    set.objects.setObjects([]);
+    set.objects.setObjectsError("");
+    set.objects.setPageCursors([]);
+  }
+
+  function startEdit(object: ObjectRecord, id: string): void {
+    set.objects.setEditingObjectId(id);
+    set.objects.setEditPayload(editPayloadFor(object));
+    set.objects.setEditError("");
+    set.objects.setPendingDeleteId(null);
+  }
+
+  function cancelEdit(): void {
+    set.objects.setEditingObjectId(null);
+    set.objects.setEditPayload("");
+    set.objects.setEditError("");
+  }
+
+  async function saveObjectEdit(id: string, name: string): Promise<void> {
+    set.objects.setSavingEdit(true);
+    set.objects.setEditError("");
+    try {
+      const newProperties = JSON.parse(ctx.get().objects.editPayload) as JsonValue;
+      const view = ctx.get();
+      const scope = scopeForClass(scopeChoicesOf(view), name);
+      // A successful update answers 204 without a body: nothing to read. Weaviate reads the tenant of
+      // an update from the body.
+      await ensureOk(
+        await ctx.fetch(objectUrl(view.connection.baseUrl, scope, id), {
+          method: "PATCH",
+          headers: { "Content-Type": "application/json", ...view.connection.authHeaders },
+          body: compactJson({ properties: newProperties, ...tenantMember(scope) }),
+        }),
+      );
+      set.objects.setObjects((objects) => mergeObjectProperties(objects, id, newProperties));
+      // Closes the editor only if it still shows this object: after a Cancel the user may have
+      // opened another card's editor meanwhile, and its text must not be thrown away.
+      if (ctx.get().objects.editingObjectId === id) {
+        set.objects.setEditingObjectId(null);
+        set.objects.setEditPayload("");
+      }
+    } catch (failure) {
+      // Shown above the editor of this object; after a Cancel there is no such editor.
+      if (ctx.get().objects.editingObjectId === id) set.objects.setEditError(failureMessage(failure, "Update failed"));
+    } finally {
+      set.objects.setSavingEdit(false);
+    }
+  }
+
+  function askDelete(id: string): void {
+    set.objects.setPendingDeleteId(id);
+    set.objects.setEditingObjectId(null);
+  }
+
+  function cancelDelete(): void {
+    set.objects.setPendingDeleteId(null);
+  }
+
+  async function deleteObject(id: string, name: string): Promise<void> {
+    // The error line above the list is left as it is until the outcome is known.
+    set.objects.setDeleting(true);
+    try {
+      const view = ctx.get();
+      const url = objectUrl(view.connection.baseUrl, scopeForClass(scopeChoicesOf(view), name), id, true);
+      await ensureOk(await ctx.fetch(url, { method: "DELETE", headers: view.connection.authHeaders }));
+      set.objects.setObjects((objects) => withoutObject(objects, id));
+      // Another card may be waiting for its own confirmation by now.
+      set.objects.setPendingDeleteId((pending) => (pending === id ? null : pending));
+    } catch (failure) {
+      set.objects.setObjectsError(failureMessage(failure, "Delete failed"));
+    } finally {
+      set.objects.setDeleting(false);
+    }
+  }
+
+  return {
+    loadObjects,
+    nextPage,
+    previousPage,
+    chooseResultLimit,
+    runSearch,
+    clearObjects,
+    startEdit,
+    cancelEdit,
+    saveObjectEdit,
+    askDelete,
+    cancelDelete,
+    deleteObject,
+  };
+}

@@ -1,0 +1,183 @@
+// Actions of the Objects tab's export: the dialog's choices, reading the objects page by page with
+// progress and Cancel, each page written to the export's file before the next is read (saveDownload.ts).
+import type { ClassRecord, ObjectRecord } from "../types";
+import type { ActionContext } from "../view";
+import { scopeChoicesOf } from "../state";
+import { ensureOk, failureMessage } from "../logic/failure";
+import { listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
+import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
+import { className, classNamed } from "../logic/schema";
+import { cardIdOf } from "../logic/objectCards";
+import { MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
+import {
+  EXPORT_PAGE_SIZE,
+  RepeatedObjects,
+  cursorRepeatCheck,
+  exportListUrl,
+  exportObjectUrl,
+  offsetRepeatCheck,
+  type ExportChoices,
+} from "../logic/exportPages";
+import { isRestRecord, restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
+import { filteredPageFailure } from "../logic/objectPages";
+import { createSearchRoads } from "./searchRoads";
+import { createObjectCount } from "./objectCount";
+import { graphqlAnswer } from "./graphqlPost";
+import { exportFileOpener, type ExportFile, type OpenExportFile } from "./saveDownload";
+import type { ExportActions } from "./area";
+
+// What one export reads: the class and its scope (tenant and, for a filtered export, the filter).
+interface ExportPlan {
+  cls: ClassRecord;
+  scope: RequestScope;
+  vectors: boolean;
+}
+
+interface Run {
+  cancelled: boolean;
+}
+
+export function createExportActions(ctx: ActionContext, openFile: OpenExportFile = exportFileOpener()): ExportActions {
+  const { set } = ctx;
+  const countOf = createObjectCount(ctx, createSearchRoads(ctx));
+  let run: Run | null = null;
+
+  function openExport(): void {
+    if (run !== null) return;
+    const { objects, exportChoices } = ctx.get().objects;
+    const scope = objects.length > 0 ? "page" : "all";
+    set.objects.setExportChoices({ format: exportChoices?.format ?? "json", scope, vectors: exportChoices?.vectors ?? false });
+    set.objects.setExportError("");
+  }
+
+  function chooseExport(choices: Partial<ExportChoices>): void {
+    set.objects.setExportChoices((previous) => (previous === null ? previous : { ...previous, ...choices }));
+  }
+
+  function closeExport(): void {
+    if (run === null) set.objects.setExportChoices(null);
+  }
+
+  const post = (query: string) => graphqlAnswer(ctx, query);
+
+  async function getJson(url: string): Promise<unknown> {
+    const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: ctx.get().connection.authHeaders }));
+    return response.json();
+  }
+
+  // Every object of the class, a page at a time: the cursor walk, or offset pages of a filtered Get.
+  async function* classPages(plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
+    const { baseUrl } = ctx.get().connection;
+    // Invalid filter rows take the filtered road too, whose query then fails with their problem.
+    if (plan.scope.where === undefined && plan.scope.filterProblem === undefined) {
+      const inOrder = cursorRepeatCheck();
+      for (let after = ""; ; ) {
+        const records = listedObjectsOf(await getJson(exportListUrl(baseUrl, plan.scope, after, plan.vectors)));
+        inOrder(records.map(cardIdOf));
+        yield records;
+        const last = records.length < EXPORT_PAGE_SIZE ? null : cardIdOf(records[records.length - 1]);
+        if (last === null) return;
+        after = last;
+      }
+    }
+    const selection = wholeObjectSelection(plan.cls, plan.vectors);
+    const movesOn = offsetRepeatCheck();
+    for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
+      const body = await post(wholeObjectsQuery(plan.scope, EXPORT_PAGE_SIZE, offset, selection)).catch((failure: unknown) => {
+        throw filteredPageFailure(failure, "export");
+      });
+      const hits = searchResultsOf(body, plan.scope.className);
+      movesOn(hits.map(cardIdOf));
+      yield hits.map((hit) => restRecordOfHit(hit, plan.cls, plan.scope.tenant));
+      if (hits.length < EXPORT_PAGE_SIZE) return;
+    }
+  }
+
+  // The objects on the page as the REST listing gives them. Listed objects (also those of a filtered
+  // listing, read whole) are taken as they are; a search hit holds only the properties its query
+  // selected, so it is read again in full, as is every object when vectors are wanted.
+  async function* shownPages(objects: readonly ObjectRecord[], plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
+    const { baseUrl } = ctx.get().connection;
+    for (const object of objects) {
+      const id = cardIdOf(object);
+      const complete = isRestRecord(object) && !plan.vectors;
+      if (complete || id === null) {
+        yield [complete ? (object as ExportRecord) : restRecordOfHit(object, plan.cls, plan.scope.tenant)];
+      } else {
+        yield [(await getJson(exportObjectUrl(baseUrl, plan.scope, id, plan.vectors))) as ExportRecord];
+      }
+    }
+  }
+
+  // The class the shown objects came from: the cards keep it when another class is chosen in the rail.
+  function shownClass(current: ClassRecord): ClassRecord {
+    const { classes } = ctx.get().schema;
+    const { objectsClass } = ctx.get().objects;
+    return classNamed(classes, objectsClass) ?? current;
+  }
+
+  async function runExport(): Promise<void> {
+    const view = ctx.get();
+    const choices = view.objects.exportChoices;
+    const scope = requestScopeOf(scopeChoicesOf(view));
+    if (run !== null || choices === null || view.schema.currentClass === undefined || scope === undefined) return;
+    const current: Run = { cancelled: false };
+    run = current;
+    const onPage = choices.scope === "page";
+    const objects = view.objects.objects;
+    const cls = onPage ? shownClass(view.schema.currentClass) : view.schema.currentClass;
+    const name = className(cls);
+    const plan: ExportPlan = { cls, scope: onPage ? scopeForClass(scopeChoicesOf(view), name) : scope, vectors: choices.vectors };
+    set.objects.setExportError("");
+    set.objects.setExportProgress({ done: 0, total: onPage ? objects.length : null });
+    let file: ExportFile | null = null;
+    try {
+      // The file first: Cancel in the save dialog reads nothing.
+      file = await openFile(exportFileName(name, choices.format, new Date()), MEDIA_TYPES[choices.format]);
+      if (file === null || current.cancelled) return;
+      if (!onPage) {
+        // The total is for the progress only: an export goes on without it.
+        const total = await countOf(scope).catch(() => null);
+        if (current.cancelled) return;
+        set.objects.setExportProgress((progress) => progress && { ...progress, total });
+      }
+      const writer = exportWriter(choices.format, cls, choices.vectors);
+      await file.write(writer.start());
+      let done = 0;
+      for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
+        // A page that arrives after Cancel is dropped, and none is asked for after it.
+        if (current.cancelled) return;
+        // Each page is written before the next is asked for: the file, not the page, holds them.
+        await file.write(writer.page(records));
+        if (current.cancelled) return;
+        done += records.length;
+        set.objects.setExportProgress((progress) => progress && { ...progress, done });
+      }
+      await file.write(writer.end());
+      await file.finish();
+      file = null;
+      set.objects.setExportChoices(null);
+    } catch (failure) {
+      if (current.cancelled) return;
+      set.objects.setExportError(failure instanceof RepeatedObjects ? failure.message : "Export failed: " + failureMessage(failure, "Unable to read the objects"));
+    } finally {
+      // A file not finished is dropped, whatever ended the export.
+      file?.abort();
+      if (run === current) {
+        run = null;
+        set.objects.setExportProgress(null);
+      }
+    }
+  }
+
+  // The dialog closes at once, also while a page is slow to come: the export ends when it arrives.
+  function cancelExport(): void {
+    if (run === null) return;
+    run.cancelled = true;
+    run = null;
+    set.objects.setExportProgress(null);
+    set.objects.setExportChoices(null);
+  }
+
+  return { openExport, chooseExport, closeExport, runExport, cancelExport };
+}
