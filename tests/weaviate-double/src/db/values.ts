@@ -1,6 +1,7 @@
 // Property values of objects: validation against the class (with Weaviate's messages), normalisation of
 // what is stored (dates, uuids, references), and auto-schema type inference for unknown properties.
 
+import { CountryCode, ParseError, parsePhoneNumberWithError } from "libphonenumber-js/max";
 import { GoNumber, goTypeName, goValueText, isJsonObject } from "../json/decode.js";
 import {
   ClassDef,
@@ -17,6 +18,34 @@ export class ValueError extends Error {}
 const UUID_RE = /^[0-9a-fA-F]{8}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{4}-?[0-9a-fA-F]{12}$/;
 const DATE_RE = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2})$/;
 const MAX_NESTING = 32;
+
+// The texts of the phone number library Weaviate uses, for the reasons it refuses a number.
+const PHONE_REFUSALS: Record<string, string> = {
+  INVALID_COUNTRY: "invalid country code",
+  NOT_A_NUMBER: "the phone number supplied is not a number",
+  TOO_SHORT: "the string supplied is too short to be a phone number",
+  TOO_LONG: "the string supplied is too long to be a phone number",
+};
+
+/** A phone number as Weaviate stores it (parsed, formatted, validated), or why it cannot be parsed. */
+export function parsePhone(input: string, defaultCountry: string): Record<string, unknown> | string {
+  const country = defaultCountry.toUpperCase();
+  let number;
+  try {
+    number = parsePhoneNumberWithError(input, country ? (country as CountryCode) : undefined);
+  } catch (e) {
+    return e instanceof ParseError ? (PHONE_REFUSALS[e.message] ?? PHONE_REFUSALS.NOT_A_NUMBER) : String(e);
+  }
+  return {
+    countryCode: Number(number.countryCallingCode),
+    ...(country ? { defaultCountry: country } : {}),
+    input,
+    internationalFormatted: number.formatInternational(),
+    national: Number(number.nationalNumber),
+    nationalFormatted: number.formatNational(),
+    valid: number.isValid(),
+  };
+}
 
 /** Parses a UUID as Weaviate's path/body format check does; returns the canonical lower-case form or null. */
 export function parseUuid(text: string): string | null {
@@ -285,9 +314,9 @@ function convertValue(prop: NestedPropertyDef, value: Jv, className: string, opt
       if (!rec || typeof rec.input !== "string") {
         throw new ValueError(`invalid phoneNumber ${where}: requires an object with a string input, but the given value is '${valueText(value)}'`);
       }
-      const out: Record<string, unknown> = { input: rec.input };
-      if (typeof rec.defaultCountry === "string") out.defaultCountry = rec.defaultCountry;
-      return out;
+      const parsed = parsePhone(rec.input, typeof rec.defaultCountry === "string" ? rec.defaultCountry : "");
+      if (typeof parsed === "string") throw new ValueError(`invalid phoneNumber ${where}: ${parsed}`);
+      return parsed;
     }
     case "blob":
       if (typeof value !== "string" || !/^[A-Za-z0-9+/]*={0,2}$/.test(value) || value.length % 4 !== 0) {
