@@ -34,7 +34,8 @@ async function storeObjects(className: string, options: { tenant?: string; vecto
   for (let after = "", rounds = 0; rounds < 100; rounds++) {
     const url = `${rig.doubleUrl}/v1/objects?class=${className}&limit=5000&after=${after}${extra}`;
     const body = (await (await fetch(url, { signal: AbortSignal.timeout(20_000) })).json()) as { objects: StoredObject[] };
-    all.push(...body.objects);
+    // The listing leaves out the tenant its request named; an exported record names it.
+    all.push(...body.objects.map((object) => (options.tenant ? { ...object, tenant: options.tenant } : object)));
     if (body.objects.length < 5000) return all;
     after = body.objects.at(-1)!.id;
   }
@@ -209,8 +210,9 @@ describe("a multi-tenant class", () => {
     expect(rows).toEqual([["id", "title", "n"], ...store.map((object) => [object.id, object.properties.title, String(object.properties.n)])]);
 
     const json = await exported(page, "JSON Lines", "All objects of Ticket");
-    expect(recordsOf("JSON Lines", json.text)).toEqual(store);
-    expect(store.every((object) => object.tenant === "globex")).toBe(true);
+    const records = recordsOf("JSON Lines", json.text);
+    expect(records).toEqual(store);
+    expect(records.every((object) => object.tenant === "globex")).toBe(true);
   });
 });
 

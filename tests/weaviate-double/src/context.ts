@@ -1,5 +1,6 @@
 // The state one running double shares between its handlers.
 
+import type { Backup } from "./api/backups.js";
 import type { Role, User } from "./auth/rbac.js";
 import { Database } from "./db/store.js";
 import { ClassOrderer } from "./profile/order.js";
@@ -12,6 +13,8 @@ export interface DoubleContext {
   apiKey?: string;
   /** RBAC users, each with its own key and roles; undefined: every valid key may do everything. */
   users?: User[];
+  /** Backups made since the start (or the last reset), by id. */
+  backups: Map<string, Backup>;
   /** Roles created through the roles API since the start (or the last reset). */
   createdRoles: Role[];
   graphqlEnabled: boolean;

@@ -3,6 +3,7 @@
 import { fileURLToPath } from "node:url";
 import { addAliasRoutes } from "./api/aliases.js";
 import { addAuthzRoutes } from "./api/authz.js";
+import { addBackupRoutes } from "./api/backups.js";
 import { addBatchRoutes } from "./api/batch.js";
 import { UsersDocument, parseUsers, readUsersFile } from "./auth/rbac.js";
 import { addGraphqlRoutes } from "./api/graphql.js";
@@ -84,6 +85,7 @@ export function buildRouter(): Router<DoubleContext> {
   addRestSearchRoutes(router);
   addGrpcWebRoad(router);
   addAuthzRoutes(router);
+  addBackupRoutes(router);
   return router;
 }
 
@@ -128,6 +130,7 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
     apiKey: options.apiKey || undefined,
     users: loadUsers(),
     createdRoles: [],
+    backups: new Map(),
     graphqlEnabled: graphqlAtStart,
     restSearch: restSearchAtStart,
     classOrder: new ClassOrderer(options.classOrder ?? (profile.shuffledClasses ? "shuffled" : "stable"), options.orderSeed ?? 1),
@@ -158,6 +161,7 @@ export async function startWeaviateDouble(options: WeaviateDoubleOptions = {}): 
         ctx.db = load();
         ctx.users = loadUsers();
         ctx.createdRoles = [];
+        ctx.backups = new Map();
         ctx.graphqlEnabled = graphqlAtStart;
         ctx.restSearch = restSearchAtStart;
         ctx.classOrder.restart();

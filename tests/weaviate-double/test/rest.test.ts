@@ -160,6 +160,25 @@ describe("schema", () => {
   ]);
 });
 
+describe("updating a class", () => {
+  const double = useDouble();
+  const article = async () => (await call(double(), "GET", "/v1/schema/Article")).json as Record<string, any>;
+
+  it("takes stopwords without additions and removals as none of them", async () => {
+    const a = await call(double(), "PUT", "/v1/schema/Article", { class: "Article", invertedIndexConfig: { stopwords: { preset: "none", additions: null } } });
+    expect(a.status).toBe(200);
+    expect((a.json as Record<string, any>).invertedIndexConfig.stopwords).toEqual({ additions: null, preset: "none", removals: null });
+    expect((await article()).invertedIndexConfig.stopwords).toEqual({ additions: null, preset: "none", removals: null });
+  });
+
+  it("answers a change of the vector index type with 200 and no body, and keeps the class", async () => {
+    const before = await article();
+    const a = await call(double(), "PUT", "/v1/schema/Article", { ...before, vectorIndexType: "flat", description: "changed" });
+    expect([a.status, a.text]).toEqual([200, ""]);
+    expect(await article()).toEqual(before);
+  });
+});
+
 describe("listing objects", () => {
   const double = useDouble();
 
@@ -216,9 +235,9 @@ describe("listing objects", () => {
     { name: "HEAD of an existing object", method: "HEAD", path: `/v1/objects/Article/${SEED.robotsArticle}`, status: 204 },
   ]);
 
-  it("lists one tenant of a multi-tenant class", async () => {
+  it("lists one tenant of a multi-tenant class, without a tenant member (the request named it)", async () => {
     const a = (await call(double(), "GET", "/v1/objects?class=Ticket&tenant=globex")).json as { objects: Array<Record<string, any>> };
-    expect(a.objects.map((o) => [o.tenant, o.properties.subject])).toEqual([["globex", "Feature request: dark mode"]]);
+    expect(a.objects.map((o) => [o.tenant, o.properties.subject])).toEqual([[undefined, "Feature request: dark mode"]]);
   });
 });
 

@@ -120,7 +120,8 @@ describe("refusals, all in the routes' error shape", () => {
   const cases: Array<[string, string, string, unknown, number, string | RegExp]> = [
     ["no body", "Article", "bm25", undefined, 422, "body in body is required"],
     ["a body that is not JSON", "Article", "bm25", "{", 400, /^parsing body body from "" failed/],
-    ["a field of the wrong type", "Article", "bm25", { query: "x", limit: "5" }, 400, /cannot unmarshal string into Go struct field SearchBM25Request\.limit of type int64/],
+    ["a field of the wrong type", "Article", "bm25", { query: "x", limit: "5" }, 400, /cannot unmarshal string into Go struct field SearchCommon\.limit of type int64/],
+    ["a field of the search type of the wrong type", "Article", "bm25", { query: 5 }, 400, /cannot unmarshal number into Go struct field SearchBM25Request\.query of type string/],
     ["a reserved field, before the collection is looked up", "Nope", "bm25", { query: "x", rerank: {} }, 422, "rerank is not yet supported"],
     ["an unknown collection", "Nope", "bm25", { query: "x" }, 404, "could not find collection Nope in schema"],
     ["an unknown search type", "Article", "near-image", { query: "x" }, 404, "path /v1/search/Article/near-image was not found"],

@@ -50,7 +50,12 @@ describe("tenant routes", () => {
   const many = Array.from({ length: 101 }, (_, i) => ({ name: `t${i}`, activityStatus: "HOT" }));
   it.each([
     ["an offloaded tenant on create", "POST", [{ name: "t1", activityStatus: "OFFLOADED" }], `invalid activity status 'FROZEN' for tenant "t1"`],
-    ["an unknown status", "POST", [{ name: "t1", activityStatus: "WARM" }], `invalid activity status 'WARM' for tenant "t1"`],
+    [
+      "a status outside the model's list",
+      "PUT",
+      [{ name: "acme", activityStatus: "WARM" }],
+      { code: 606, message: "activityStatus in body should be one of [ACTIVE INACTIVE OFFLOADED OFFLOADING ONLOADING HOT COLD FROZEN FREEZING UNFREEZING]" },
+    ],
     [
       "a bad name",
       "POST",
@@ -58,10 +63,10 @@ describe("tenant routes", () => {
       "tenant name at index 1:  'a b' is not a valid tenant name. should only contain alphanumeric characters (a-z, A-Z, 0-9), underscore (_), and hyphen (-), with a length between 1 and 64 characters",
     ],
     ["more than 100 tenants in one update", "PUT", many, "maximum number of tenants allowed to be updated simultaneously is 100. Please reduce the number of tenants in your request and try again"],
-  ])("refuses %s with 422 and changes nothing", async (_name, method, body, message) => {
+  ] as Array<[string, string, unknown[], string | object]>)("refuses %s with 422 and changes nothing", async (_name, method, body, message) => {
     const before = (await tenants()).json;
     const a = await tenants(body, method);
-    expect([a.status, a.json]).toEqual([422, err(message)]);
+    expect([a.status, a.json]).toEqual([422, typeof message === "string" ? err(message) : message]);
     expect((await tenants()).json).toEqual(before);
   });
 });
@@ -134,8 +139,8 @@ describe.each(Object.entries(CASES))("tenant refusal %s on every data route", (k
 
 describe("listing without class", () => {
   it("takes the tenant's classes only and refuses an inactive tenant with 500", async () => {
-    const a = (await call(double(), "GET", "/v1/objects?tenant=acme&limit=100")).json as { objects: Array<{ class: string; tenant: string }> };
-    expect(new Set(a.objects.map((o) => `${o.class}/${o.tenant}`))).toEqual(new Set(["Ticket/acme"]));
+    const a = (await call(double(), "GET", "/v1/objects?tenant=acme&limit=100")).json as { objects: Array<{ class: string; tenant?: string }> };
+    expect(new Set(a.objects.map((o) => `${o.class}/${o.tenant ?? "-"}`))).toEqual(new Set(["Ticket/-"]));
     const b = await call(double(), "GET", "/v1/objects?tenant=initech");
     expect([b.status, b.json]).toEqual([500, err("list objects: search index ticket: tenant not active: 'initech'")]);
   });

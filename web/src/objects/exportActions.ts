@@ -65,6 +65,11 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
     return response.json();
   }
 
+  // The REST listing leaves out the tenant its request named; an exported record names it.
+  function withTenant(record: ExportRecord, plan: ExportPlan): ExportRecord {
+    return plan.scope.tenant === undefined || record.tenant !== undefined ? record : { ...record, tenant: plan.scope.tenant };
+  }
+
   // Every object of the class, a page at a time: the cursor walk, or offset pages of a filtered Get.
   async function* classPages(plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
     const { baseUrl } = ctx.get().connection;
@@ -72,7 +77,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
     if (plan.scope.where === undefined && plan.scope.filterProblem === undefined) {
       const inOrder = cursorRepeatCheck();
       for (let after = ""; ; ) {
-        const records = listedObjectsOf(await getJson(exportListUrl(baseUrl, plan.scope, after, plan.vectors)));
+        const records = listedObjectsOf(await getJson(exportListUrl(baseUrl, plan.scope, after, plan.vectors))).map((r) => withTenant(r, plan));
         inOrder(records.map(cardIdOf));
         yield records;
         const last = records.length < EXPORT_PAGE_SIZE ? null : cardIdOf(records[records.length - 1]);
@@ -102,7 +107,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
       const id = cardIdOf(object);
       const complete = isRestRecord(object) && !plan.vectors;
       if (complete || id === null) {
-        yield [complete ? (object as ExportRecord) : restRecordOfHit(object, plan.cls, plan.scope.tenant)];
+        yield [complete ? withTenant(object as ExportRecord, plan) : restRecordOfHit(object, plan.cls, plan.scope.tenant)];
       } else {
         yield [(await getJson(exportObjectUrl(baseUrl, plan.scope, id, plan.vectors))) as ExportRecord];
       }

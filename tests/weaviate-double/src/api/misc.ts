@@ -39,6 +39,9 @@ function meta(_req: DoubleRequest, ctx: DoubleContext): Reply {
   return jsonReply(200, { grpcMaxMessageSize: 104858000, hostname: "http://[::]:8080", modules, version: ctx.profile.version });
 }
 
+/** Where the node's raft would listen on a server of its own. */
+const RAFT_ADDRESS = "127.0.0.1:8300";
+
 function nodes(req: DoubleRequest, ctx: DoubleContext): Reply {
   const output = queryParam(req, "output") ?? "minimal";
   if (output !== "minimal" && output !== "verbose") return errorList(422, `output only supports "minimal" and "verbose" but got "${output}"`);
@@ -80,6 +83,35 @@ function nodes(req: DoubleRequest, ctx: DoubleContext): Reply {
   return jsonReply(200, { nodes: [node] });
 }
 
+/** GET /v1/cluster/statistics: the raft state of the one node, its own leader. */
+function clusterStatistics(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const refused = forbidden(req, ctx, { action: "read_cluster", collection: "*" });
+  if (refused) return errorList(403, refused);
+  const index = String(ctx.db.classes.size);
+  const raft = {
+    appliedIndex: index,
+    commitIndex: index,
+    fsmPending: "0",
+    lastContact: "0",
+    lastLogIndex: index,
+    lastLogTerm: "1",
+    lastSnapshotIndex: "0",
+    lastSnapshotTerm: "0",
+    latestConfiguration: [{ address: RAFT_ADDRESS, id: NODE_NAME, suffrage: 0 }],
+    latestConfigurationIndex: "0",
+    numPeers: "0",
+    protocolVersion: "3",
+    protocolVersionMax: "3",
+    protocolVersionMin: "0",
+    snapshotVersionMax: "1",
+    snapshotVersionMin: "0",
+    state: "Leader",
+    term: "1",
+  };
+  const node = { bootstrapped: true, candidates: {}, dbLoaded: true, isVoter: true, leaderAddress: RAFT_ADDRESS, leaderId: NODE_NAME, name: NODE_NAME, open: true, raft, ready: true, status: "HEALTHY" };
+  return jsonReply(200, { statistics: [node], synchronized: true });
+}
+
 /** The user of the key and its roles; needs no permission. Anonymous access has no user to report. */
 function ownInfoRoute(req: DoubleRequest, ctx: DoubleContext): Reply {
   return req.user ? jsonReply(200, ownInfo(req.user, !!ctx.users)) : emptyReply(401);
@@ -92,6 +124,7 @@ export function addMiscRoutes(router: Router<DoubleContext>): void {
     .add("GET", "/v1/meta", meta)
     .add("GET", "/v1/nodes", nodes)
     .add("GET", "/v1/nodes/{className}", nodes)
+    .add("GET", "/v1/cluster/statistics", clusterStatistics)
     .add("GET", "/v1/.well-known/live", () => emptyReply(200), { public: true })
     .add("GET", "/v1/.well-known/ready", () => emptyReply(200), { public: true })
     .add("GET", "/v1/.well-known/openid-configuration", () => emptyReply(404), { public: true });

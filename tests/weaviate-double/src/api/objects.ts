@@ -33,6 +33,8 @@ export interface ViewOptions {
   vectorWeights?: boolean;
   /** Show the vector even without include=vector (the answer to a create). */
   showVector?: boolean;
+  /** The listing leaves out the tenant: the request named it. */
+  listed?: boolean;
 }
 
 export function objectView(state: ClassState | undefined, obj: StoredObject, opts: ViewOptions = {}): Record<string, unknown> {
@@ -43,7 +45,7 @@ export function objectView(state: ClassState | undefined, obj: StoredObject, opt
     lastUpdateTimeUnix: obj.lastUpdateTimeUnix,
     properties: propertiesView(state, obj.properties),
   };
-  if (obj.tenant) out.tenant = obj.tenant;
+  if (obj.tenant && !opts.listed) out.tenant = obj.tenant;
   if (opts.vectorWeights) out.vectorWeights = null;
   if (opts.includeVector || opts.showVector) {
     if (obj.vector) out.vector = obj.vector.map((x) => new F32(x));
@@ -191,7 +193,7 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
     if (!across.ok) return across.reply;
     objects = across.value;
   }
-  const page = objects.slice(offset, offset + take).map(({ state, obj }) => objectView(state, obj, { includeVector: include.value, vectorWeights: true }));
+  const page = objects.slice(offset, offset + take).map(({ state, obj }) => objectView(state, obj, { includeVector: include.value, vectorWeights: true, listed: true }));
   const body: Record<string, unknown> = { deprecations: className ? [] : null, objects: page };
   if (page.length) body.totalResults = page.length;
   return jsonReply(200, body);

@@ -47,9 +47,12 @@ const VECTOR_LIMITS: Record<string, TypeSpec> = { certainty: T.float64, distance
 
 type Kind = "near-text" | "bm25" | "hybrid" | "near-object";
 
+// The common fields live in an embedded struct, which names them in a bind error.
+const COMMON_OWNER = Object.fromEntries(Object.keys(COMMON_FIELDS).map((f) => [f, "SearchCommon"]));
+
 const MODELS: Record<Kind, TypeSpec> = {
-  "near-text": T.struct("SearchNearTextRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, query: stringList }),
-  bm25: T.struct("SearchBM25Request", { ...COMMON_FIELDS, query: T.string(), queryProperties: stringList }),
+  "near-text": T.struct("SearchNearTextRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, query: stringList }, "models", COMMON_OWNER),
+  bm25: T.struct("SearchBM25Request", { ...COMMON_FIELDS, query: T.string(), queryProperties: stringList }, "models", COMMON_OWNER),
   hybrid: T.struct("SearchHybridRequest", {
     ...COMMON_FIELDS,
     query: T.string(),
@@ -58,8 +61,8 @@ const MODELS: Record<Kind, TypeSpec> = {
     maxVectorDistance: T.float64,
     queryProperties: stringList,
     targetVector: T.string(),
-  }),
-  "near-object": T.struct("SearchNearObjectRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, id: T.string("strfmt.UUID") }),
+  }, "models", COMMON_OWNER),
+  "near-object": T.struct("SearchNearObjectRequest", { ...COMMON_FIELDS, ...VECTOR_LIMITS, id: T.string("strfmt.UUID") }, "models", COMMON_OWNER),
 };
 
 const METADATA = ["distance", "certainty", "score", "explainScore", "creationTime", "lastUpdateTime"];

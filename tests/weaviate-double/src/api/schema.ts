@@ -76,9 +76,19 @@ function updateClass(req: DoubleRequest, ctx: DoubleContext): Reply {
   if (given.class !== undefined && given.class !== state.def.class) {
     return schemaRefusal(`class name is immutable: attempted change from "${state.def.class}" to "${given.class}"`);
   }
+  // A vector index cannot change its type: the server answers 200 without a body and keeps the class.
+  const indexTypeChanged =
+    (given.vectorIndexType !== undefined && given.vectorIndexType !== state.def.vectorIndexType) ||
+    Object.entries(given.vectorConfig ?? {}).some(([name, vc]) => vc?.vectorIndexType !== undefined && vc.vectorIndexType !== state.def.vectorConfig?.[name]?.vectorIndexType);
+  if (indexTypeChanged) return emptyReply(200);
   // Only the mutable parts change; properties and vector settings stay as stored.
   if (given.description !== undefined) state.def.description = given.description;
-  if (given.invertedIndexConfig) state.def.invertedIndexConfig = { ...state.def.invertedIndexConfig, ...given.invertedIndexConfig };
+  if (given.invertedIndexConfig) {
+    const merged = { ...state.def.invertedIndexConfig, ...given.invertedIndexConfig };
+    // Stopwords given without additions or removals have none, as on a new class.
+    if (given.invertedIndexConfig.stopwords) merged.stopwords = { additions: null, removals: null, ...(given.invertedIndexConfig.stopwords as object) };
+    state.def.invertedIndexConfig = merged;
+  }
   if (given.replicationConfig) state.def.replicationConfig = { ...state.def.replicationConfig, ...given.replicationConfig };
   return jsonReply(200, classView(state.def));
 }

@@ -6,7 +6,7 @@ import { DoubleContext } from "../context.js";
 import { upperFirst } from "../db/schema.js";
 import { ClassState, TenantStatus } from "../db/store.js";
 import { StringListModel, TenantListModel } from "../json/models.js";
-import { Reply, emptyReply, errorList, jsonReply } from "../http/reply.js";
+import { Reply, emptyReply, errorList, frameworkError, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody } from "../http/request.js";
 import { Router } from "../http/router.js";
 import { own } from "../own.js";
@@ -55,6 +55,8 @@ function getTenant(req: DoubleRequest, ctx: DoubleContext): Reply {
 
 type TenantInput = { name?: string; activityStatus?: string };
 
+const MODEL_STATUSES = ["ACTIVE", "INACTIVE", "OFFLOADED", "OFFLOADING", "ONLOADING", "HOT", "COLD", "FROZEN", "FREEZING", "UNFREEZING"];
+
 /** Checks every entry before any is applied; returns the refusal or the statuses (undefined: not given). */
 function checkTenants(list: TenantInput[], creating: boolean): { error: string } | { statuses: Array<TenantStatus | undefined> } {
   if (!creating && list.length > MAX_UPDATE) {
@@ -88,6 +90,9 @@ function answeredStatus(from: TenantStatus | undefined, to: TenantStatus): strin
 function writeTenants(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<TenantInput[]>(req, TenantListModel, true);
   if (!body.ok) return body.reply;
+  // The model's own enumeration, checked with the body before anything else.
+  const unknown = (body.value ?? []).find((t) => t?.activityStatus !== undefined && t.activityStatus !== "" && !MODEL_STATUSES.includes(t.activityStatus));
+  if (unknown) return frameworkError(606, `activityStatus in body should be one of [${MODEL_STATUSES.join(" ")}]`);
   const refused = denied(req, ctx, req.method === "POST" ? "create_tenants" : "update_tenants");
   if (refused) return refused;
   const found = tenantClass(req, ctx, false);

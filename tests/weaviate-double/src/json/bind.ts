@@ -11,7 +11,7 @@ export type TypeSpec =
   | { k: "any" }
   | { k: "slice"; elem: TypeSpec; go: string }
   | { k: "map"; elem: TypeSpec; go: string }
-  | { k: "struct"; name: string; go: string; fields: Record<string, TypeSpec> };
+  | { k: "struct"; name: string; go: string; fields: Record<string, TypeSpec>; owners?: Record<string, string> };
 
 export const T = {
   string: (go?: string): TypeSpec => ({ k: "string", go }),
@@ -22,11 +22,12 @@ export const T = {
   any: { k: "any" } as TypeSpec,
   slice: (elem: TypeSpec, go: string): TypeSpec => ({ k: "slice", elem, go }),
   map: (elem: TypeSpec, go: string): TypeSpec => ({ k: "map", elem, go }),
-  struct: (name: string, fields: Record<string, TypeSpec>, pkg = "models"): TypeSpec => ({
+  struct: (name: string, fields: Record<string, TypeSpec>, pkg = "models", owners?: Record<string, string>): TypeSpec => ({
     k: "struct",
     name,
     go: `${pkg}.${name}`,
     fields,
+    owners,
   }),
 };
 
@@ -129,7 +130,8 @@ function bindValue(value: JsonValue, shape: TypeSpec, ctx: Ctx): unknown {
         const field = names.includes(key) ? key : names.find((f) => f.toLowerCase() === key.toLowerCase());
         if (!field) continue;
         const bound = bindValue((value as Record<string, JsonValue>)[key], shape.fields[field], {
-          struct: shape.name,
+          // A field of an embedded struct is named by that struct, as encoding/json does.
+          struct: shape.owners?.[field] ?? shape.name,
           path: [...ctx.path, field],
         });
         if (bound === undefined) delete out[field];

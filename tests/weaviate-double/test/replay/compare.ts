@@ -19,8 +19,11 @@ const isJson = (v: unknown): v is Json => v !== null && typeof v === "object" &&
 
 /** Members left out on both sides: timings, build facts, and figures that lag or change per run. */
 const LEFT_OUT = new Set(["took", "tookMs", "version", "gitHash", "hostname", "batchStats", "stats", "raft", "objectCount"]);
-/** Times: only their presence is compared. */
-const TIMES = new Set([
+/**
+ * Only their presence is compared: times; a backup's size (that of the server's own files); and the
+ * addresses of the recording's machine (as its hostname).
+ */
+const PRESENCE_ONLY = new Set([
   "creationTimeUnix",
   "lastUpdateTimeUnix",
   "startedAt",
@@ -28,6 +31,8 @@ const TIMES = new Set([
   "deletionTimeUnixMilli",
   "_creationTimeUnix",
   "_lastUpdateTimeUnix",
+  "size",
+  "leaderAddress",
 ]);
 /** Lists a server keeps in a map, so any order is right. */
 const SETS = new Set(["classes", "tenants"]);
@@ -70,7 +75,7 @@ function sortedAsSet(list: unknown[]): unknown[] {
   });
 }
 
-/** The comparable form of a body: left-out members removed, times and shard names masked, sets sorted. */
+/** The comparable form of a body: left-out members removed, times and the like and shard names masked, sets sorted. */
 export function normalize(value: unknown, opts: { unordered: boolean; topLevelSet: boolean }, key = "", depth = 0): unknown {
   if (typeof value === "string") return value.replace(SHARD_NAME, "<shard>");
   if (Array.isArray(value)) {
@@ -83,7 +88,7 @@ export function normalize(value: unknown, opts: { unordered: boolean; topLevelSe
     const out: Record<string, unknown> = {};
     for (const [k, v] of Object.entries(value)) {
       if (LEFT_OUT.has(k)) continue;
-      out[k] = TIMES.has(k) && v !== null ? "<time>" : normalize(v, opts, k, depth + 1);
+      out[k] = PRESENCE_ONLY.has(k) && v !== null ? "<present>" : normalize(v, opts, k, depth + 1);
     }
     return out;
   }
