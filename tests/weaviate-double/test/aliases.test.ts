@@ -1,7 +1,7 @@
 // Aliases: other names of a class that reads resolve to it, kept apart from class names.
 
 import { describe, expect, it } from "vitest";
-import { call, useDouble } from "./helpers.js";
+import { call, data, gql, gqlError, useDouble } from "./helpers.js";
 
 const double = useDouble();
 const HEADERS = { "Content-Type": "application/json", "Connect-Protocol-Version": "1" };
@@ -38,5 +38,15 @@ describe("aliases", () => {
     expect((found.json as { results: Array<{ properties: { targetCollection: string } }> }).results[0].properties.targetCollection).toBe("Article");
     await call(double(), "DELETE", "/v1/schema/Article");
     expect((await call(double(), "GET", "/v1/aliases")).json).toEqual({ aliases: [] });
+  });
+
+  it("are classes of GraphQL under their own names", async () => {
+    await call(double(), "POST", "/v1/aliases", { alias: "Jottings", class: "Note" });
+    const counted = data(await gql(double(), "{ Aggregate { Jottings { meta { count } } Note { meta { count } } } }")).Aggregate;
+    expect(counted.Jottings).toEqual(counted.Note);
+    const listed = data(await gql(double(), "{ Get { Jottings(limit: 2) { text } } }")).Get.Jottings as Array<{ text: string }>;
+    expect(listed.map((n) => n.text)).toEqual((data(await gql(double(), "{ Get { Note(limit: 2) { text } } }")).Get.Note as Array<{ text: string }>).map((n) => n.text));
+    await call(double(), "DELETE", "/v1/aliases/Jottings");
+    expect(gqlError(await gql(double(), "{ Get { Jottings { text } } }"))).toMatch(/^Cannot query field "Jottings" on type "GetObjectsObj"/);
   });
 });

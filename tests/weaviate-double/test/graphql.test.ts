@@ -1,6 +1,7 @@
 // POST /v1/graphql: the queries the workbench builds, Weaviate's error shapes, parser and validator messages.
 
 import { describe, expect, it } from "vitest";
+import { startWeaviateDouble } from "../src/index.js";
 import { SEED, SEED_CLASS_NAMES, call, data, gql, gqlError, useDouble } from "./helpers.js";
 
 /** The workbench's search query for a class, mode argument, limit and selected properties. */
@@ -20,10 +21,22 @@ describe("queries as the workbench sends them", () => {
     expect(list.map((o) => o._additional.id)).toEqual(list.map((o) => o._additional.id).sort());
   });
 
-  it("answers the default query of a class without properties with Weaviate's error: such a class is not in the GraphQL schema", async () => {
-    const q = ["{", "  Get {", "    Draft(limit: 5) {", "      _additional { id }", "      _additional {", "        id", "        distance", "      }", "    }", "  }", "}"].join("\n");
-    const a = await gql(double(), q);
-    expect(a.json).toEqual({ errors: [{ locations: [{ column: 5, line: 3 }], message: 'Cannot query field "Draft" on type "GetObjectsObj".', path: null }] });
+  const draftQuery = ["{", "  Get {", "    Draft(limit: 5) {", "      _additional { id }", "      _additional {", "        id", "        distance", "      }", "    }", "  }", "}"].join("\n");
+
+  it("answers the default query of a class without properties: it has _additional alone", async () => {
+    expect((await gql(double(), draftQuery)).json).toEqual({ data: { Get: { Draft: [] } } });
+    const a = await gql(double(), "{ Get { Draft { title } } }");
+    expect(a.json).toEqual({ errors: [{ locations: [{ column: 17, line: 1 }], message: 'Cannot query field "title" on type "Draft".', path: null }] });
+  });
+
+  it("answers that query on 1.28 with Weaviate's error: such a class is not in its GraphQL schema", async () => {
+    const old = await startWeaviateDouble({ port: 0, profile: "1.28" });
+    try {
+      const a = await gql(old, draftQuery);
+      expect(a.json).toEqual({ errors: [{ locations: [{ column: 5, line: 3 }], message: 'Cannot query field "Draft" on type "GetObjectsObj".', path: null }] });
+    } finally {
+      await old.close();
+    }
   });
 
   it("merges the two _additional selections of that query on a class with properties", async () => {
@@ -118,7 +131,7 @@ describe("GraphQL answers and request errors", () => {
   });
 
   it("answers 422 when no class can be queried", async () => {
-    for (const c of SEED_CLASS_NAMES["1.39"].filter((c) => c !== "Draft")) await call(double(), "DELETE", `/v1/schema/${c}`);
+    for (const c of SEED_CLASS_NAMES["1.39"]) await call(double(), "DELETE", `/v1/schema/${c}`);
     const a = await gql(double(), "{ Get { Draft { _additional { id } } } }");
     expect([a.status, a.json]).toEqual([422, { error: [{ message: "no graphql provider present, this is most likely because no schema is present. Import a schema first!" }] }]);
   });

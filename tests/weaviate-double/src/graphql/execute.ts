@@ -226,7 +226,7 @@ export class Executor {
         continue;
       }
       const def = own(classFields, f.name);
-      const state = this.ctx.db.get(f.name);
+      const state = this.ctx.db.resolve(f.name);
       if (!def || !state) continue;
       try {
         const args = this.args(f, def.args);

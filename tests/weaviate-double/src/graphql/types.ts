@@ -233,21 +233,27 @@ export class GraphQLSchema {
   private readonly classTypes = new Map<string, ObjectType>();
 
   constructor(readonly db: Database) {
-    const queryable = () => [...db.classes.values()].map((s) => s.def).filter((d) => (d.properties ?? []).length > 0);
+    // Each class under its name and its aliases' names. Current servers also have the classes without
+    // properties (with _additional alone); older ones leave them out.
+    const queryable = (): Array<[string, ClassDef]> => {
+      const defs = [...db.classes.values()].map((s) => s.def).filter((d) => db.profile.currentDefaults || (d.properties ?? []).length > 0);
+      const aliases = [...db.aliases].flatMap(([alias, target]) => defs.filter((d) => d.class === target).map((d) => [alias, d] as [string, ClassDef]));
+      return [...defs.map((d) => [d.class, d] as [string, ClassDef]), ...aliases];
+    };
     const get: ObjectType = {
       kind: "object",
       name: "GetObjectsObj",
-      fields: () => Object.fromEntries(queryable().map((d) => [d.class, { type: list(this.classType(d.class)), args: getArgs(d), role: { role: "getClass", className: d.class } } as FieldDef])),
+      fields: () => Object.fromEntries(queryable().map(([name, d]) => [name, { type: list(this.classType(d.class)), args: getArgs(d), role: { role: "getClass", className: d.class } } as FieldDef])),
     };
     const aggregate: ObjectType = {
       kind: "object",
       name: "AggregateObjectsObj",
       fields: () =>
         Object.fromEntries(
-          queryable().map((d) => {
+          queryable().map(([name, d]) => {
             const args: Record<string, ArgDef> = { where: arg(whereType(`AggregateObjects${d.class}`)), groupBy: arg(list(Str)), limit: arg(Int), objectLimit: arg(Int) };
             if (d.multiTenancyConfig?.enabled) args.tenant = arg(Str);
-            return [d.class, { type: list(this.aggregateType(d)), args, role: { role: "aggregateClass", className: d.class } } as FieldDef];
+            return [name, { type: list(this.aggregateType(d)), args, role: { role: "aggregateClass", className: d.class } } as FieldDef];
           }),
         ),
     };
@@ -263,7 +269,7 @@ export class GraphQLSchema {
 
   /** Whether any class can be queried (a schema without one has no GraphQL provider). */
   get usable(): boolean {
-    return [...this.db.classes.values()].some((s) => (s.def.properties ?? []).length > 0);
+    return [...this.db.classes.values()].some((s) => this.db.profile.currentDefaults || (s.def.properties ?? []).length > 0);
   }
 
   classType(name: string): ObjectType {
