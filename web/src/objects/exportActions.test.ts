@@ -100,7 +100,8 @@ describe("runExport of all objects", () => {
     await w.actions.runExport();
     expect(JSON.parse(w.requests[0].body!)).toEqual({ query: '{ Aggregate { Ticket(tenant: "acme") { meta { count } } } }' });
     expect(w.requests[1].url).toBe(BASE + "/v1/objects?class=Ticket&limit=100&tenant=acme&after=&include=vector");
-    expect(JSON.parse(await saved[0].file.text())).toEqual([{ ...record(1, "Ticket"), vector: [1, 2] }]);
+    // The listing leaves out the tenant it was asked for; the exported record names it.
+    expect(JSON.parse(await saved[0].file.text())).toEqual([{ ...record(1, "Ticket"), vector: [1, 2], tenant: "acme" }]);
   });
 
   it("shows the progress with the count while pages arrive", async () => {
