@@ -13,7 +13,11 @@ const CLUSTER = "abc123.c0.europe-west3.gcp.weaviate.cloud";
 describe("connect", () => {
   it("loads the schema, selects the first class, shows the Overview and prepares its editors", async () => {
     const bench = createTestWorkbench(
-      { schema: { selectedClassName: "Note" }, navigation: { activeTab: "objects" }, insert: { insertMode: "object", insertResult: { success: 1, failed: 0, errors: [] } } },
+      {
+        schema: { selectedClassName: "Note" },
+        navigation: { activeTab: "objects" },
+        insert: { insertMode: "object", insertResult: { success: 1, failed: 0, errors: [] } },
+      },
       [jsonResponse(SCHEMA)],
     );
     await bench.actions.connect();
@@ -43,7 +47,11 @@ describe("connect", () => {
       jsonResponse({}),
     ]);
     await bench.actions.connect();
-    expect(bench.state).toMatchObject({ schema: { schema: {}, selectedClassName: "" }, insert: { insertPayload: "typed" }, consoles: { graphqlQuery: "{ mine }" } });
+    expect(bench.state).toMatchObject({
+      schema: { schema: {}, selectedClassName: "" },
+      insert: { insertPayload: "typed" },
+      consoles: { graphqlQuery: "{ mine }" },
+    });
   });
 
   it("sends both key headers in cluster mode and none in local mode", async () => {
@@ -61,7 +69,12 @@ describe("connect", () => {
   });
 
   describe("on failure", () => {
-    const loaded = { schema: { schema: SCHEMA, selectedClassName: "Note", classSearch: "no" }, navigation: { activeTab: "objects" as const }, objects: { objects: [{ id: "1" }] }, insert: { insertPayload: "kept" } };
+    const loaded = {
+      schema: { schema: SCHEMA, selectedClassName: "Note", classSearch: "no" },
+      navigation: { activeTab: "objects" as const },
+      objects: { objects: [{ id: "1" }] },
+      insert: { insertPayload: "kept" },
+    };
 
     it.each([
       ["a 404 in local mode", {}, new Response("", { status: 404, statusText: "Not Found" }), "Weaviate returned 404 Not Found"],
@@ -79,7 +92,13 @@ describe("connect", () => {
     ])("drops the schema after %s and keeps the rest", async (_name, setting, answer, message) => {
       const bench = createTestWorkbench(withAreas(loaded, setting), [answer]);
       await bench.actions.connect();
-      expect(bench.state).toMatchObject({ connection: { connectionError: message, connecting: false }, schema: { schema: null, selectedClassName: "", classSearch: "no" }, navigation: { activeTab: "objects" }, objects: { objects: [{ id: "1" }] }, insert: { insertPayload: "kept" } });
+      expect(bench.state).toMatchObject({
+        connection: { connectionError: message, connecting: false },
+        schema: { schema: null, selectedClassName: "", classSearch: "no" },
+        navigation: { activeTab: "objects" },
+        objects: { objects: [{ id: "1" }] },
+        insert: { insertPayload: "kept" },
+      });
     });
 
     it("checks the cluster settings before any request", async () => {
@@ -123,7 +142,11 @@ describe("navigation", () => {
     ["raw", "raw"],
     ["objects", "objects"],
   ] as const)("choosing a class on the %s tab shows the %s tab and resets the editors", (tab, shown) => {
-    const bench = createTestWorkbench({ schema: { schema: SCHEMA }, navigation: { activeTab: tab }, consoles: { graphqlQuery: "edited", graphqlResult: { a: 1 } } });
+    const bench = createTestWorkbench({
+      schema: { schema: SCHEMA },
+      navigation: { activeTab: tab },
+      consoles: { graphqlQuery: "edited", graphqlResult: { a: 1 } },
+    });
     bench.actions.chooseClass("Note");
     expect(bench.state).toMatchObject({ schema: { selectedClassName: "Note" }, navigation: { activeTab: shown }, consoles: { graphqlResult: undefined } });
     expect(bench.state.consoles.graphqlQuery).toContain("Note(limit: 5)");

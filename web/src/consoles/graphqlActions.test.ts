@@ -35,7 +35,10 @@ describe("runGraphqlQuery", () => {
   });
 
   it("adds the cluster's key headers after the content type", async () => {
-    const bench = benchWith([jsonResponse({ data: {} })], { connection: { connectionType: "cluster", apiKey: " key ", endpointInput: CLUSTER }, consoles: { graphqlQuery: "{}" } });
+    const bench = benchWith([jsonResponse({ data: {} })], {
+      connection: { connectionType: "cluster", apiKey: " key ", endpointInput: CLUSTER },
+      consoles: { graphqlQuery: "{}" },
+    });
     await bench.actions.runGraphqlQuery();
     expect(bench.requests[0].url).toBe(`https://${CLUSTER}/v1/graphql`);
     expect(Object.entries(bench.requests[0].headers)).toStrictEqual([
@@ -94,7 +97,10 @@ describe("runGraphqlQuery", () => {
 
   it("clears the last outcome while running, and a class chosen meanwhile does not stop the answer landing", async () => {
     let answer!: (response: Response) => void;
-    const bench = benchWith([() => new Promise<Response>((resolve) => (answer = resolve))], { schema: { schema: { classes: [ARTICLE, NOTE] }, selectedClassName: "Article" }, consoles: { graphqlQuery: "{ edited }" } });
+    const bench = benchWith([() => new Promise<Response>((resolve) => (answer = resolve))], {
+      schema: { schema: { classes: [ARTICLE, NOTE] }, selectedClassName: "Article" },
+      consoles: { graphqlQuery: "{ edited }" },
+    });
     const run = bench.actions.runGraphqlQuery();
     expect(bench.state).toMatchObject({ consoles: { graphqlRunning: true, graphqlError: "", graphqlResult: undefined } });
 
@@ -104,7 +110,9 @@ describe("runGraphqlQuery", () => {
 
     answer(jsonResponse({ data: { Get: { Article: [] } } }));
     await run;
-    expect(bench.state).toMatchObject({ consoles: { graphqlResult: { data: { Get: { Article: [] } } }, graphqlRunning: false, graphqlQuery: expect.stringContaining("Note(limit: 5)") } });
+    expect(bench.state).toMatchObject({
+      consoles: { graphqlResult: { data: { Get: { Article: [] } } }, graphqlRunning: false, graphqlQuery: expect.stringContaining("Note(limit: 5)") },
+    });
   });
 });
 

@@ -9,7 +9,10 @@ function benchWith(answers: Answer[], initial = {}) {
 
 describe("sendRestRequest", () => {
   it("sends the method, path and compact body with the key and keeps the whole answer", async () => {
-    const bench = benchWith([jsonResponse({ id: "x" }, { status: 200, statusText: "OK" })], { connection: { connectionType: "cluster", apiKey: "key", endpointInput: CLUSTER }, consoles: { restMethod: "POST", restPath: "/v1/objects", restBody: '{ "class": "Note" }' } });
+    const bench = benchWith([jsonResponse({ id: "x" }, { status: 200, statusText: "OK" })], {
+      connection: { connectionType: "cluster", apiKey: "key", endpointInput: CLUSTER },
+      consoles: { restMethod: "POST", restPath: "/v1/objects", restBody: '{ "class": "Note" }' },
+    });
     await bench.actions.sendRestRequest();
     expect(bench.requests).toStrictEqual([
       {
@@ -19,7 +22,13 @@ describe("sendRestRequest", () => {
         body: '{"class":"Note"}',
       },
     ]);
-    expect(bench.state).toMatchObject({ consoles: { restAnswer: { status: 200, statusText: "OK", body: '{"id":"x"}', bytes: 10, headers: [["content-type", "application/json"]] }, restError: "", restSending: false } });
+    expect(bench.state).toMatchObject({
+      consoles: {
+        restAnswer: { status: 200, statusText: "OK", body: '{"id":"x"}', bytes: 10, headers: [["content-type", "application/json"]] },
+        restError: "",
+        restSending: false,
+      },
+    });
   });
 
   it("keeps the body of an answer outside 200-299", async () => {
@@ -64,7 +73,9 @@ describe("sendRestRequest", () => {
 
 describe("the REST console's history and routes", () => {
   it("keeps each sent request with its status, newest first, and a failure as failed", async () => {
-    const bench = benchWith([new Response("{}", { status: 404 }), new TypeError("Failed to fetch")], { consoles: { restMethod: "DELETE", restPath: "/v1/objects/A/1" } });
+    const bench = benchWith([new Response("{}", { status: 404 }), new TypeError("Failed to fetch")], {
+      consoles: { restMethod: "DELETE", restPath: "/v1/objects/A/1" },
+    });
     await bench.actions.sendRestRequest();
     bench.actions.replayRestRun({ method: "POST", path: "/v1/objects", body: '{"a": 1}', status: "", at: 0 });
     await bench.actions.sendRestRequest();

@@ -19,7 +19,10 @@ const SCHEMA: SchemaDocument = { classes: [ARTICLE] };
 const EMPTY_SCHEMA: SchemaDocument = { classes: [] };
 
 function bench(mode: InsertMode, payload: string, answers: Answer[] = [], more: AreaValues = {}) {
-  return createTestWorkbench(withAreas({ schema: { schema: SCHEMA, selectedClassName: "Article" }, insert: { insertMode: mode, insertPayload: payload } }, more), answers);
+  return createTestWorkbench(withAreas({
+    schema: { schema: SCHEMA, selectedClassName: "Article" },
+    insert: { insertMode: mode, insertPayload: payload },
+  }, more), answers);
 }
 
 const OK = () => jsonResponse({});
@@ -61,7 +64,9 @@ describe("submitInsert: bodies sent", () => {
   });
 
   it("sends the key headers after Content-Type in cluster mode", async () => {
-    const workbench = bench("object", "{}", [OK()], { connection: { connectionType: "cluster", apiKey: " key ", endpointInput: "abc.c0.europe-west3.gcp.weaviate.cloud" } });
+    const workbench = bench("object", "{}", [OK()], {
+      connection: { connectionType: "cluster", apiKey: " key ", endpointInput: "abc.c0.europe-west3.gcp.weaviate.cloud" },
+    });
     await workbench.actions.submitInsert();
     expect(Object.entries(workbench.requests[0].headers)).toStrictEqual([
       ["Content-Type", "application/json"],
@@ -112,7 +117,9 @@ describe("submitInsert: outcomes", () => {
     ]);
     const workbench = bench("batch", '[{"title":"a"},{"title":"b"}]', [answer], { insert: { insertError: "old" } });
     await workbench.actions.submitInsert();
-    expect(workbench.state).toMatchObject({ insert: { insertResult: { success: 1, failed: 1, errors: ["m1", "m2"] }, insertError: "", insertSubmitting: false } });
+    expect(workbench.state).toMatchObject({
+      insert: { insertResult: { success: 1, failed: 1, errors: ["m1", "m2"] }, insertError: "", insertSubmitting: false },
+    });
   });
 
   it("records one created object without reading the answer", async () => {
@@ -179,16 +186,25 @@ describe("submitInsert: outcomes", () => {
   });
 
   it("keeps the result on screen when the reload after a class creation fails", async () => {
-    const workbench = bench("schema", '{"class":"Doc"}', [OK(), new Response(null, { status: 503, statusText: "Service Unavailable" })], { navigation: { activeTab: "insert" } });
+    const workbench = bench("schema", '{"class":"Doc"}', [OK(), new Response(null, { status: 503, statusText: "Service Unavailable" })], {
+      navigation: { activeTab: "insert" },
+    });
     await workbench.actions.submitInsert();
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(workbench.state).toMatchObject({ connection: { connectionError: "Weaviate returned 503 Service Unavailable" }, schema: { schema: null }, navigation: { activeTab: "insert" }, insert: { insertResult: { success: 1, failed: 0, errors: [] } } });
+    expect(workbench.state).toMatchObject({
+      connection: { connectionError: "Weaviate returned 503 Service Unavailable" },
+      schema: { schema: null },
+      navigation: { activeTab: "insert" },
+      insert: { insertResult: { success: 1, failed: 0, errors: [] } },
+    });
   });
 });
 
 describe("mode, template and file import", () => {
   it("changing the mode writes its template and clears the file name, result and error", () => {
-    const workbench = bench("batch", "typed", [], { insert: { importFileName: "a.csv", insertResult: { success: 1, failed: 0, errors: [] }, insertError: "e" } });
+    const workbench = bench("batch", "typed", [], {
+      insert: { importFileName: "a.csv", insertResult: { success: 1, failed: 0, errors: [] }, insertError: "e" },
+    });
     workbench.actions.chooseInsertMode("object");
     expect(workbench.state).toMatchObject({ insert: { insertMode: "object", importFileName: "", insertResult: null, insertError: "" } });
     expect(JSON.parse(workbench.state.insert.insertPayload)).toStrictEqual({ class: "Article", properties: { title: "", wordCount: 0, tags: [] } });
@@ -304,7 +320,14 @@ describe("submitInsert: a batch larger than the batch size", () => {
     expect(sent.flat().map((object) => object.properties.title)).toStrictEqual(Array.from({ length: 105 }, (_, i) => "t" + (i + 1)));
     expect(new Set(sent.flat().map((object) => object.id)).size).toBe(105);
     expect(JSON.parse(workbench.state.insert.insertPayload)).toStrictEqual(sent.flat());
-    expect(workbench.state).toMatchObject({ insert: { insertResult: { success: 105, failed: 0, errors: [] }, insertReport: { idsAdded: 105, cancelled: false }, insertProgress: null, insertSubmitting: false } });
+    expect(workbench.state).toMatchObject({
+      insert: {
+        insertResult: { success: 105, failed: 0, errors: [] },
+        insertReport: { idsAdded: 105, cancelled: false },
+        insertProgress: null,
+        insertSubmitting: false,
+      },
+    });
   });
 
   it("sends the same ids again for the same text", async () => {
@@ -348,7 +371,9 @@ describe("submitInsert: a batch larger than the batch size", () => {
     release(batchAnswer(2));
     await running;
     expect(workbench.requests).toHaveLength(2);
-    expect(workbench.state).toMatchObject({ insert: { insertResult: { success: 4, failed: 0 }, insertReport: { cancelled: true, done: 4, total: 5 }, insertProgress: null, insertSubmitting: false } });
+    expect(workbench.state).toMatchObject({
+      insert: { insertResult: { success: 4, failed: 0 }, insertReport: { cancelled: true, done: 4, total: 5 }, insertProgress: null, insertSubmitting: false },
+    });
   });
 
   // A text of a few steps: it is read and written back in turns of the page, in which the user can type.
@@ -370,7 +395,16 @@ describe("submitInsert: a batch larger than the batch size", () => {
     workbench.set.insert.setInsertPayload("typed meanwhile");
     await running;
     expect(workbench.requests).toHaveLength(0);
-    expect(workbench.state).toMatchObject({ insert: { insertPayload: "typed meanwhile", insertError: EDITOR_CHANGED, insertResult: null, insertReport: null, insertProgress: null, insertSubmitting: false } });
+    expect(workbench.state).toMatchObject({
+      insert: {
+        insertPayload: "typed meanwhile",
+        insertError: EDITOR_CHANGED,
+        insertResult: null,
+        insertReport: null,
+        insertProgress: null,
+        insertSubmitting: false,
+      },
+    });
   });
 
   it("puts only the failed objects, with their ids, back in the editor", async () => {

@@ -56,7 +56,10 @@ describe("loadObjects", () => {
   });
 
   it("lists the current class, percent-encoded, and reads a page without objects as none", async () => {
-    const w = bench({ schema: { schema: { classes: [{ class: "My Class" }] }, selectedClassName: "My Class" }, objects: { objects: LISTED, objectsError: "old" } }, [
+    const w = bench({
+      schema: { schema: { classes: [{ class: "My Class" }] }, selectedClassName: "My Class" },
+      objects: { objects: LISTED, objectsError: "old" },
+    }, [
       jsonResponse({ deprecations: [] }),
     ]);
     await w.actions.loadObjects();
@@ -188,7 +191,9 @@ describe("card states", () => {
   it("Edit opens the editor with the properties and ends a pending delete; Delete ends the edit", () => {
     const w = bench({ objects: { objects: LISTED, pendingDeleteId: B, editError: "old" } });
     w.actions.startEdit(LISTED[0], A);
-    expect(w.state).toMatchObject({ objects: { editingObjectId: A, editPayload: '{\n  "title": "Old",\n  "body": "Text"\n}', editError: "", pendingDeleteId: null } });
+    expect(w.state).toMatchObject({
+      objects: { editingObjectId: A, editPayload: '{\n  "title": "Old",\n  "body": "Text"\n}', editError: "", pendingDeleteId: null },
+    });
     w.actions.askDelete(B);
     expect(w.state).toMatchObject({ objects: { pendingDeleteId: B, editingObjectId: null } });
     expect(w.requests).toHaveLength(0);

@@ -164,7 +164,9 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
       set.objects.setExportChoices(null);
     } catch (failure) {
       if (current.cancelled) return;
-      set.objects.setExportError(failure instanceof RepeatedObjects ? failure.message : "Export failed: " + failureMessage(failure, "Unable to read the objects"));
+      set.objects.setExportError(
+        failure instanceof RepeatedObjects ? failure.message : "Export failed: " + failureMessage(failure, "Unable to read the objects"),
+      );
     } finally {
       // A file not finished is dropped, whatever ended the export.
       file?.abort();

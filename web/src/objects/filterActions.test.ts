@@ -43,7 +43,11 @@ const forbidden = () => jsonResponse({ error: [{ message: "due to GraphQL intros
 
 function bench(answers: Answer[], initial: AreaValues = {}): TestWorkbench {
   return createTestWorkbench(
-    withAreas({ connection: { endpointInput: "http://127.0.0.1:9" }, schema: { schema: SCHEMA, selectedClassName: "Article" }, objects: { filterRows: [YEAR_ROW, TAGS_ROW] } }, initial),
+    withAreas({
+      connection: { endpointInput: "http://127.0.0.1:9" },
+      schema: { schema: SCHEMA, selectedClassName: "Article" },
+      objects: { filterRows: [YEAR_ROW, TAGS_ROW] },
+    }, initial),
     answers,
   );
 }
@@ -189,6 +193,8 @@ describe("an invalid filter value", () => {
     const w = bench([], withAreas({ objects: { filterRows: [YEAR_ROW, invalid], objects: [HIT], objectCount: 3 } }, mode));
     await w.actions.runSearch();
     expect(w.requests).toStrictEqual([]);
-    expect(w.state).toMatchObject({ objects: { objectsError: "Filter value for wordCount is not a valid int.", objects: [HIT], objectCount: 3, objectsLoading: false } });
+    expect(w.state).toMatchObject({
+      objects: { objectsError: "Filter value for wordCount is not a valid int.", objects: [HIT], objectCount: 3, objectsLoading: false },
+    });
   });
 });

@@ -29,7 +29,11 @@ const graphqlResults = () => jsonResponse({ data: { Get: { Article: [{ title: "R
 
 function bench(answers: Answer[], initial: AreaValues = {}): TestWorkbench {
   return createTestWorkbench(
-    withAreas({ connection: { connectionType: "cluster", apiKey: "k1", endpointInput: CLUSTER }, schema: { schema: SCHEMA, selectedClassName: "Article" }, objects: { searchMode: "keyword", searchText: 'say "hi" \\o/' } }, initial),
+    withAreas({
+      connection: { connectionType: "cluster", apiKey: "k1", endpointInput: CLUSTER },
+      schema: { schema: SCHEMA, selectedClassName: "Article" },
+      objects: { searchMode: "keyword", searchText: 'say "hi" \\o/' },
+    }, initial),
     answers,
   );
 }
@@ -51,7 +55,10 @@ describe("a search refused because GraphQL is off", () => {
     expect(paths(w)).toStrictEqual(["POST /v1/graphql", `POST /v1/search/Article/${route}`]);
     expect(w.requests[1].headers).toStrictEqual({ "Content-Type": "application/json", ...AUTH });
     expect(JSON.parse(w.requests[1].body!)).toStrictEqual(body);
-    expect(w.state).toMatchObject({ connection: { graphqlOffFor: SCHEMA }, objects: { objects: [{ class: "Article", ...RESULT }], objectsError: "", objectsLoading: false } });
+    expect(w.state).toMatchObject({
+      connection: { graphqlOffFor: SCHEMA },
+      objects: { objects: [{ class: "Article", ...RESULT }], objectsError: "", objectsLoading: false },
+    });
   });
 
   it("sends the later searches of the connection to REST Search directly, until a new connect", async () => {

@@ -89,7 +89,10 @@ describe("switching tenant", () => {
   it("clears the listed objects, their pages and count", () => {
     const w = chosen([], { objects: { objects: [OBJECT], pageCursors: ["", ID], pageHasNext: true, objectCount: 61, objectsError: "x" } });
     w.actions.chooseTenant("Globex");
-    expect(w.state).toMatchObject({ objects: { objects: [], pageCursors: [], pageHasNext: false, objectCount: null, objectsError: "" }, tenants: { tenant: "Globex" } });
+    expect(w.state).toMatchObject({
+      objects: { objects: [], pageCursors: [], pageHasNext: false, objectCount: null, objectsError: "" },
+      tenants: { tenant: "Globex" },
+    });
   });
 });
 
