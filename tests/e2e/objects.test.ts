@@ -24,6 +24,7 @@ interface ListedObject {
   id: string;
   class: string;
   properties: Record<string, unknown>;
+  lastUpdateTimeUnix: number;
 }
 
 // The test's own look at the database; its requests are left out of what the page is said to send.
@@ -130,10 +131,8 @@ describe("browsing", () => {
     expect(await page.textContent(obj.note)).toBe("Click Search to browse objects.");
     expect(await page.locator(obj.clear).count()).toBe(0);
 
-    await chooseClass(page, "Note");
-    // Choosing a class does not reload: the list stays until the next listing.
-    expect(await page.textContent(obj.note)).toBe("Click Search to browse objects.");
-    await clickSearch(page, "GET");
+    // Choosing a class on the open Objects tab lists it.
+    await settle(page, "GET", () => chooseClass(page, "Note"));
     expect(await page.locator(obj.cards).count()).toBe(5);
     await rig.double.fault({ method: "DELETE", path: "/v1/objects", status: 500, reason: "Internal Server Error" });
     await button(card(page, 0), "Delete").click();
@@ -309,8 +308,9 @@ describe("searching", () => {
       { text: "Hybrid", disabled: true, radio: true, title: "Hybrid search requires a vectorizer. This class uses none." },
       { text: "Keyword", disabled: false, radio: false, title: null },
     ]);
-    // The Article cards stay: choosing a class reloads nothing.
-    expect(await page.locator(obj.cards).count()).toBe(10);
+    // The Article cards went with the class; the open Objects tab lists Note.
+    await page.locator(obj.cards).first().waitFor();
+    expect(new Set((await shownObjects(page)).map((object) => (object as ListedObject).class))).toStrictEqual(new Set(["Note"]));
     await chooseMode(page, "Keyword");
     expect(await activeMode(page)).toBe("Keyword");
   });
@@ -324,7 +324,8 @@ describe("searching", () => {
     await clickSearch(page, "POST");
     expect(await page.textContent(obj.error)).toBe(JSON.stringify(errors));
     expect(await page.locator(obj.cards).count()).toBe(0);
-    expect(await page.textContent(obj.note)).toBe("Enter a query and click Search.");
+    // No hint how to start a search stands under its failure.
+    expect(await page.locator(obj.note).count()).toBe(0);
   });
 });
 
@@ -381,21 +382,13 @@ describe("editing", () => {
     expect(patch.path).toBe(`/v1/objects/Note/${first.id}`);
     expect(patch.headers["content-type"]).toBe("application/json");
     expect(patch.body).toBe('{"properties":{"text":"Changed"}}');
-    const merged = { ...first, properties: { ...first.properties, text: "Changed" } };
-    expect(await card(page, 0).locator("pre").textContent()).toBe(pretty(merged));
+    const merged = { ...first.properties, text: "Changed" };
+    // The database holds the merge, and the card shows the object as it now is (read again).
+    expect((await listFromDouble("Note", 10))[0].properties).toStrictEqual(merged);
+    const shown = JSON.parse((await card(page, 0).locator("pre").textContent())!) as ListedObject & { lastUpdateTimeUnix: number };
+    expect(shown.properties).toStrictEqual(merged);
+    expect(shown.lastUpdateTimeUnix).toBeGreaterThan(first.lastUpdateTimeUnix);
     expect(await button(card(page, 0), "Edit").isEnabled()).toBe(true);
-    // The database holds the same merge.
-    expect((await listFromDouble("Note", 10))[0].properties).toStrictEqual(merged.properties);
-  });
-
-  it("saves a listed object under its own class after another class was chosen", async () => {
-    const page = await openObjects("Note");
-    const [first] = await listFromDouble("Note", 10);
-    await chooseClass(page, "Ticket");
-    await button(card(page, 0), "Edit").click();
-    await button(card(page, 0), "Save").click();
-    await card(page, 0).locator("pre.object-pre").waitFor();
-    expect((await requestsTo("PATCH", "/v1/objects")).map((r) => r.path)).toStrictEqual([`/v1/objects/Note/${first.id}`]);
   });
 
   it("shows the parser's message for text that is not JSON and sends nothing", async () => {
@@ -444,7 +437,7 @@ describe("editing", () => {
     expect(await button(card(page, 2), "Saving…").isDisabled()).toBe(true);
     hold.release();
     await button(card(page, 2), "Save").waitFor();
-    expect(await card(page, 0).locator("pre").textContent()).toBe(pretty({ ...first, properties: { ...first.properties, pinned: true } }));
+    expect((JSON.parse((await card(page, 0).locator("pre").textContent())!) as ListedObject).properties).toStrictEqual({ ...first.properties, pinned: true });
     expect(await card(page, 2).locator("textarea").inputValue()).toBe('{"text": "mine"}');
     expect(await button(card(page, 2), "Save").isEnabled()).toBe(true);
   });

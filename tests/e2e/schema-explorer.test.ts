@@ -50,7 +50,7 @@ describe("before the first connect", () => {
     expect(await page.inputValue(sel.endpoint)).toBe("http://localhost:8083");
     expect(await page.getAttribute(sel.endpoint, "placeholder")).toBe("http://localhost:8083");
     expect(await page.locator(".expand-btn").count()).toBe(0);
-    expect(await page.locator(sel.apiKey).count()).toBe(0);
+    expect(await page.textContent("label[for=apiKey]")).toBe("API key (optional)");
     const logo = page.locator("img.brand-mark.brand-mark-large");
     expect(await logo.getAttribute("alt")).toBe("Korvane DB logo");
     expect(await logo.evaluate((img: HTMLImageElement) => img.complete && img.naturalWidth > 0)).toBe(true);
@@ -67,6 +67,9 @@ describe("connecting to a local Weaviate", () => {
   it("loads the classes into the rail and the Overview, and enables every tab", async () => {
     const page = await rig.openWorkbench();
     await connectToDouble(page);
+    // The server's version and the key's rights follow the schema.
+    await page.locator(".top-bar .server-version").waitFor();
+    await expect.poll(async () => (await rig.double.requests()).length).toBe(3);
     const requests = await rig.double.requests();
     // By name, whatever the server's order.
     const seed = (await seedClasses()).sort((a, b) => (a.class < b.class ? -1 : 1));
@@ -96,7 +99,8 @@ describe("connecting to a local Weaviate", () => {
     expect(await page.locator(".overview-card h2").allTextContents()).toStrictEqual(names);
     expect(await page.locator(`${sel.targetClass} option`).allTextContents()).toStrictEqual(["All Classes", ...names]);
 
-    expect(requests.map((request) => `${request.method} ${request.path}`)).toStrictEqual(["GET /v1/schema"]);
+    // The schema, then once the server's version and what the key may do.
+    expect(requests.map((request) => `${request.method} ${request.path}`)).toStrictEqual(["GET /v1/schema", "GET /v1/meta", "GET /v1/users/own-info"]);
     expect(requests[0].headers.authorization).toBeUndefined();
     expect(requests[0].headers["x-weaviate-api-key"]).toBeUndefined();
   });
@@ -130,8 +134,9 @@ describe("connecting to a local Weaviate", () => {
     // the next attempt clears the error at once and, on success, the Offline pill
     await rig.double.fault({ method: "GET", path: "/v1/schema", delayMs: 400 });
     await page.click(sel.connectButton);
-    await page.locator(sel.connectButton, { hasText: "Connecting..." }).waitFor();
-    expect(await page.isDisabled(sel.connectButton)).toBe(true);
+    // While it runs, Cancel holds Connect's place.
+    await page.locator("form.connection-panel button.connect-cancel", { hasText: "Cancel" }).waitFor();
+    expect(await page.locator(sel.connectButton).count()).toBe(0);
     expect(await page.locator(sel.connectionError).count()).toBe(0);
     await waitForConnectEnd(page);
     expect((await pillTexts(page))[0]).toBe("Connected");
@@ -153,7 +158,7 @@ describe("connecting to a local Weaviate", () => {
     await rig.double.answerJson("/v1/schema/My", spaced);
     await rig.double.clearRequests();
     await connectToDouble(page, "My Class");
-    expect((await rig.double.requests()).map((request) => request.path)).toStrictEqual(["/v1/schema/My%20Class"]);
+    expect((await rig.double.requests()).map((request) => request.path).filter((path) => path.startsWith("/v1/schema"))).toStrictEqual(["/v1/schema/My%20Class"]);
     expect(await classNames(page)).toStrictEqual(["My Class"]);
     expect(await page.textContent(sel.navHeading)).toBe("Classes (1) • Filtered to: My Class↻");
     expect(await page.locator(`${sel.targetClass} option`).allTextContents()).toStrictEqual(["All Classes", "My Class"]);
@@ -228,7 +233,7 @@ describe("the connection form", () => {
     await chooseConnectionType(page, "Cluster");
     await chooseConnectionType(page, "Local");
     expect(await page.inputValue(sel.endpoint)).toBe("http://localhost:9999");
-    expect(await page.locator(sel.apiKey).count()).toBe(0);
+    expect(await page.textContent("label[for=apiKey]")).toBe("API key (optional)");
   });
 
   it("shows and hides the key, and keeps the choice across a switch to Local and back", async () => {
@@ -283,7 +288,8 @@ describe("the rail's class list", () => {
     await page.selectOption(sel.targetClass, names[1]);
     expect(await page.textContent(sel.navHeading)).toBe(`Classes (${names.length}) • Filtered to: ${names[1]}↻`);
     expect(await classNames(page)).toStrictEqual([names[1]]);
-    expect(await rig.double.requests()).toHaveLength(1); // choosing a target sends nothing
+    // choosing a target sends nothing
+    expect((await rig.double.requests()).filter((request) => request.path.startsWith("/v1/schema"))).toHaveLength(1);
   });
 
   it("opens the schema from the Overview but keeps other tabs when a class is chosen", async () => {

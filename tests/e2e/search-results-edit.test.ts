@@ -1,11 +1,9 @@
 // Editing and deleting GraphQL search results in Chromium against the Weaviate double: in each search
-// mode the seed allows, the PATCH and the DELETE go to the searched class (also after another class
-// was chosen in the rail), the PATCH sends the properties the search returned, and the double keeps
-// the properties the search did not return.
+// mode the seed allows, the PATCH and the DELETE go to the searched class, the PATCH sends the
+// properties the search returned, and the double keeps the properties the search did not return.
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
-import { chooseClass } from "./support/workbench";
 import { button, card, cardLabels, chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
 
 const rig = useWorkbenchRig({ profile: "1.28" });
@@ -52,7 +50,7 @@ async function search(page: Page, mode: string, text: string): Promise<SearchRes
 
 describe("search results by mode", () => {
   it.each(["Keyword", "Hybrid", "Semantic"])(
-    "%s: labelled by their id, edited and deleted in the searched class after another class was chosen",
+    "%s: labelled by their id, edited and deleted in the searched class",
     async (mode) => {
       const page = await openObjectsTab(rig, "Article");
       const results = await search(page, mode, "space orbit");
@@ -61,8 +59,6 @@ describe("search results by mode", () => {
       expect(await cardLabels(page)).toStrictEqual(ids.map((id) => id.slice(0, 8) + "…"));
       expect(await page.locator(`${obj.cards} .object-id`).evaluateAll((els) => els.map((el) => el.getAttribute("title")))).toStrictEqual(ids);
 
-      // The rail moves on; the results still belong to Article.
-      await chooseClass(page, "Note");
       const before = (await stored("Article", ids[0]))!;
       await button(card(page, 0), "Edit").click();
       const editor = card(page, 0).locator("textarea.object-edit-textarea");
@@ -75,7 +71,7 @@ describe("search results by mode", () => {
       const [patch] = await requestsTo("PATCH");
       expect(patch.path).toBe(`/v1/objects/Article/${ids[0]}`);
       expect(JSON.parse(patch.body!)).toStrictEqual({ properties: edited });
-      // The card lays the edit over the result and keeps its _additional.
+      // The card shows the result's members as the server now holds them, and keeps its _additional.
       expect((await shownObjects(page))[0]).toStrictEqual({ ...results[0], ...edited });
       // The double changed what was sent and kept the author reference the search did not return.
       const after = (await stored("Article", ids[0]))!;

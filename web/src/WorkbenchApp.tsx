@@ -20,7 +20,8 @@ import type { TabCode, WorkbenchSetters, WorkbenchSnapshot, WorkbenchView } from
 import { INITIAL_STATE, createSnapshot } from "./state";
 import { useArea } from "./areaState";
 import { createWorkbenchActions } from "./actions";
-import { workbenchFetch } from "./transport/workbenchFetch";
+import { workbenchFetch, type WorkbenchFetch } from "./transport/workbenchFetch";
+import { unreachableAfter } from "./logic/connectionPill";
 import { isDesktopHost } from "./transport/hostInvoke";
 import { hasVectorizer } from "./logic/schema";
 import { contentKindFor } from "./logic/tabs";
@@ -61,10 +62,17 @@ export function WorkbenchApp() {
     }),
     [],
   );
-  const actions = useMemo(
-    () => createWorkbenchActions({ get: () => latest.current, set, fetch: workbenchFetch, isDesktopHost, importTab }),
-    [set],
-  );
+  const actions = useMemo(() => {
+    // Every request of the connection tells the pill whether the server answered.
+    const fetch: WorkbenchFetch = (target, init) =>
+      workbenchFetch(target, init, (url, outcome) => {
+        const connected = latest.current.connection.connected;
+        if (connected !== null && url.startsWith(connected.baseUrl + "/")) {
+          set.connection.setUnreachable((before) => unreachableAfter(before, outcome));
+        }
+      });
+    return createWorkbenchActions({ get: () => latest.current, set, fetch, isDesktopHost, importTab });
+  }, [set]);
 
   // Vector search needs a vectorizer: fall back to browsing when the current class has none.
   // Runs at start and whenever the current class gains or loses one, also to or from no class;

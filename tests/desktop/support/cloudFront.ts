@@ -1,7 +1,7 @@
 // A cloud-named cluster for the desktop program: the Weaviate double behind a local TLS front that
 // answers for a host under weaviate.cloud (its certificate issued by the build's test CA, which the
 // automation program trusts), and the CONNECT proxy that HTTPS_PROXY names, which resolves names under
-// weaviate.cloud to the front and refuses everything else.
+// weaviate.cloud (and the front's own host, which may be any name) to the front and refuses everything else.
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, realpathSync, rmSync, writeFileSync } from "node:fs";
 import { createServer as createHttpServer, type Server as HttpServer } from "node:http";
@@ -69,7 +69,7 @@ async function startCloudFront(host: string, targetPort: number): Promise<CloudF
   proxy.on("connect", (request, client: Socket, head: Buffer) => {
     const target = request.url ?? "";
     tunnels.push(target);
-    if (!/^[a-z0-9.-]+\.weaviate\.cloud:443$/.test(target)) {
+    if (target !== `${host}:443` && !/^[a-z0-9.-]+\.weaviate\.cloud:443$/.test(target)) {
       client.end("HTTP/1.1 403 Forbidden\r\n\r\n");
       return;
     }

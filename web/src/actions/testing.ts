@@ -1,7 +1,7 @@
 // An in-memory stand-in for WorkbenchApp, for unit tests of the actions modules: the same areas and
 // derived values, setters that apply at once, and a fetch that the test provides.
 import type { ActionContext, TabCode, WorkbenchActions, WorkbenchSetters } from "../view";
-import type { WorkbenchFetch } from "../transport/workbenchFetch";
+import type { WorkbenchFetch, WorkbenchRequestInit } from "../transport/workbenchFetch";
 import { INITIAL_STATE, createSnapshot, type WorkbenchState } from "../state";
 import { applyChange, settersOf } from "../areaState";
 import type { LazyTabId } from "../navigation/area";
@@ -57,7 +57,7 @@ export type Answer =
   | Response
   | Error
   | { reject: unknown }
-  | ((request: RecordedRequest) => Response | Promise<Response>);
+  | ((request: RecordedRequest, init: WorkbenchRequestInit | undefined) => Response | Promise<Response>);
 
 export function jsonResponse(body: unknown, init: ResponseInit = {}): Response {
   return new Response(JSON.stringify(body), {
@@ -103,7 +103,7 @@ export function createTestWorkbench(
     if (answer === undefined) throw new Error("unexpected request " + request.method + " " + request.url);
     if (answer instanceof Error) throw answer;
     if ("reject" in answer) throw answer.reject;
-    return typeof answer === "function" ? answer(request) : answer;
+    return typeof answer === "function" ? answer(request, init) : answer;
   };
   const snapshotOf = createSnapshot();
   const context: Omit<ActionContext, "actions" | "addActions"> = {

@@ -1,6 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { SchemaDocument, TabId } from "../types";
 import { createTestWorkbench, jsonResponse, withAreas } from "../actions/testing";
+import { createSnapshot } from "../state";
 
 const SCHEMA = {
   classes: [
@@ -9,6 +10,10 @@ const SCHEMA = {
   ],
 };
 const CLUSTER = "abc123.c0.europe-west3.gcp.weaviate.cloud";
+const META = { version: "1.39.0", modules: {} };
+const VIEWER = { groups: null, username: "reader", roles: [{ name: "viewer", permissions: [{ action: "read_collections", collections: { collection: "*" } }] }] };
+const ROLELESS = { groups: null, roles: null, username: "reader" };
+const NOT_FOUND = new Response(null, { status: 404, statusText: "Not Found" });
 
 describe("connect", () => {
   it("loads the schema, selects the first class, shows the Overview and prepares its editors", async () => {
@@ -18,19 +23,17 @@ describe("connect", () => {
         navigation: { activeTab: "objects" },
         insert: { insertMode: "object", insertResult: { success: 1, failed: 0, errors: [] } },
       },
-      [jsonResponse(SCHEMA)],
+      [jsonResponse(SCHEMA), jsonResponse(META), jsonResponse(VIEWER)],
     );
     await bench.actions.connect();
+    // The schema within the connect's bound; then, once, the server's version and the key's rights.
+    await vi.waitFor(() => expect(bench.requests).toHaveLength(3));
     expect(bench.requests).toStrictEqual([
       { url: "http://localhost:8083/v1/schema", method: "GET", headers: {}, body: undefined, timeoutMs: 30_000 },
+      { url: "http://localhost:8083/v1/meta", method: "GET", headers: {}, body: undefined },
+      { url: "http://localhost:8083/v1/users/own-info", method: "GET", headers: {}, body: undefined },
     ]);
-    expect(bench.state).toMatchObject({
-      connection: { connecting: false, connectionError: "" },
-      schema: { schema: SCHEMA, selectedClassName: "Article" },
-      navigation: { activeTab: "overview" },
-      insert: { insertPayload: '{\n  "class": "Article",\n  "properties": {\n    "title": ""\n  }\n}', insertResult: null },
-      consoles: { graphqlQuery: expect.stringContaining("Article(limit: 5)") },
-    });
+    expect(bench.state).toMatchObject({ connection: { connecting: false, connectionError: "" }, schema: { schema: SCHEMA, selectedClassName: "Article" }, navigation: { activeTab: "overview" }, insert: { insertPayload: '{\n  "class": "Article",\n  "properties": {\n    "title": ""\n  }\n}', insertResult: null }, consoles: { graphqlQuery: expect.stringContaining("Article(limit: 5)") } });
   });
 
   it("requests one class, percent-encoded, and wraps it as a schema of that class alone", async () => {
@@ -54,7 +57,7 @@ describe("connect", () => {
     });
   });
 
-  it("sends both key headers in cluster mode and none in local mode", async () => {
+  it("sends both key headers in either mode, and none without a key", async () => {
     const cluster = createTestWorkbench({ connection: { connectionType: "cluster", apiKey: " k1 ", endpointInput: CLUSTER } }, [
       jsonResponse(SCHEMA),
     ]);
@@ -65,7 +68,60 @@ describe("connect", () => {
     });
     const local = createTestWorkbench({ connection: { connectionType: "local", apiKey: "k1" } }, [jsonResponse(SCHEMA)]);
     await local.actions.connect();
-    expect(local.requests[0].headers).toStrictEqual({});
+    expect(local.requests[0].headers).toStrictEqual({ Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" });
+    const keyless = createTestWorkbench({ connection: { connectionType: "local", apiKey: "  " } }, [jsonResponse(SCHEMA)]);
+    await keyless.actions.connect();
+    expect(keyless.requests[0].headers).toStrictEqual({});
+  });
+
+  it("keeps the connected endpoint and key for every request until the next connect", async () => {
+    const bench = createTestWorkbench({ connection: { endpointInput: "http://a:8080", apiKey: "k1" } }, [jsonResponse(SCHEMA), NOT_FOUND, NOT_FOUND]);
+    await bench.actions.connect();
+    bench.set.connection.setEndpointInput("http://b:8080");
+    bench.set.connection.setApiKey("k2");
+    const view = createSnapshot();
+    expect(view(bench.state).connection).toMatchObject({ baseUrl: "http://a:8080", authHeaders: { Authorization: "Bearer k1" }, pending: true });
+    bench.set.connection.setEndpointInput("http://a:8080/");
+    bench.set.connection.setApiKey(" k1 ");
+    expect(view(bench.state).connection.pending).toBe(false);
+  });
+
+  it("is ended by Cancel at once, with the schema and the error as they were", async () => {
+    let cancelled: unknown;
+    const bench = createTestWorkbench({ schema: { schema: SCHEMA, selectedClassName: "Note" } }, [
+      (_, init) =>
+        new Promise<Response>((_, reject) => {
+          init!.signal!.addEventListener("abort", () => reject((cancelled = init!.signal!.reason)));
+        }),
+    ]);
+    const connecting = bench.actions.connect();
+    expect(bench.state.connection.connecting).toBe(true);
+    bench.actions.cancelConnect();
+    await connecting;
+    expect(cancelled).toBeDefined();
+    expect(bench.state).toMatchObject({ connection: { connecting: false, connectionError: "", connected: null }, schema: { schema: SCHEMA, selectedClassName: "Note" } });
+  });
+
+  it.each([
+    ["the viewer role", [jsonResponse(VIEWER)], { known: true }],
+    ["no own-info (404)", [NOT_FOUND], { known: false }],
+    ["a key without roles, with classes", [jsonResponse(ROLELESS)], { known: false, roleless: true }],
+  ])("reads the key's rights from %s", async (_, answers, rights) => {
+    const bench = createTestWorkbench({}, [jsonResponse(SCHEMA), jsonResponse(META), ...answers]);
+    await bench.actions.connect();
+    await vi.waitFor(() => expect(bench.state.connection.serverVersion).toBe("1.39.0"));
+    expect(bench.state.connection.keyRights).toMatchObject(rights);
+  });
+
+  it.each([
+    ["refuses every collection (role-based access, no role)", new Response(null, { status: 403 }), { known: true, grants: [] }],
+    ["has no such class (no role-based access)", NOT_FOUND, { known: false, roleless: false }],
+  ])("for a key without roles that sees no class, asks once more: a server that %s", async (_, answer, rights) => {
+    const bench = createTestWorkbench({}, [jsonResponse({ classes: [] }), jsonResponse(META), jsonResponse(ROLELESS), answer]);
+    await bench.actions.connect();
+    await vi.waitFor(() => expect(bench.requests).toHaveLength(4));
+    expect(bench.requests[3].url).toBe("http://localhost:8083/v1/schema/*");
+    await vi.waitFor(() => expect(bench.state.connection.keyRights).toStrictEqual(rights));
   });
 
   describe("on failure", () => {

@@ -2,6 +2,9 @@
 // class that becomes current.
 import type { ClassRecord, ConnectionType, SchemaDocument } from "../types";
 import { CLOUD_DOMAIN_SUFFIX, CONNECT_BOUND_MS, DEFAULT_ENDPOINT } from "../settings";
+import { endpointOf, type ConnectedEndpoint } from "../logic/connectedEndpoint";
+import { UNKNOWN_RIGHTS } from "../logic/keyRights";
+import { keyRightsFor, serverVersionOf } from "./serverFacts";
 import type { ActionContext } from "../view";
 import { clusterCheckFailure } from "../logic/cluster";
 import { describeConnectionError } from "../logic/connectionError";
@@ -28,37 +31,72 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     void ctx.actions().loadTenants(cls);
   }
 
-  async function loadSchema(): Promise<SchemaDocument> {
-    const view = ctx.get();
-    if (view.connection.isCluster) {
-      const problem = clusterCheckFailure(view.connection);
+  // The fields' endpoint, checked in cluster mode; the schema within the connect's bound.
+  async function loadSchema(endpoint: ConnectedEndpoint, signal: AbortSignal): Promise<SchemaDocument> {
+    const { connection } = ctx.get();
+    if (endpoint.isCluster) {
+      // The fields' own endpoint, not the connection's.
+      const problem = clusterCheckFailure({ ...connection, ...endpoint });
       if (problem !== null) throw new Error(problem);
     }
-    const target = view.connection.targetClass.trim();
-    const url = view.connection.baseUrl + "/v1/schema" + (target === "" ? "" : "/" + encodeURIComponent(target));
-    const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: view.connection.authHeaders, timeoutMs: CONNECT_BOUND_MS }));
+    const target = connection.targetClass.trim();
+    const url = endpoint.baseUrl + "/v1/schema" + (target === "" ? "" : "/" + encodeURIComponent(target));
+    const response = await ensureOk(
+      await ctx.fetch(url, { method: "GET", headers: endpoint.authHeaders, timeoutMs: CONNECT_BOUND_MS, signal }),
+    );
     const document: unknown = await response.json();
     // Anything but a JSON object would leave the view looking idle after a "successful" connect.
     if (!isJsonObject(document)) throw new Error("Weaviate returned no schema document");
     return target === "" ? document : { classes: [document as ClassRecord] };
   }
 
+  // The attempt under way, which Cancel ends.
+  let attempt: AbortController | null = null;
+
   async function connect(): Promise<void> {
-    const { isCluster } = ctx.get().connection;
+    const endpoint = endpointOf(ctx.get().connection);
+    const current = new AbortController();
+    attempt = current;
     set.connection.setConnecting(true);
     set.connection.setConnectionError("");
+    set.connection.setAttemptWithKey(endpoint.authHeaders.Authorization !== undefined);
     try {
-      const schema = await loadSchema();
+      const schema = await loadSchema(endpoint, current.signal);
       const first = classesOf(schema)[0];
+      set.connection.setConnected(endpoint);
+      set.connection.setUnreachable(false);
+      set.connection.setServerVersion("");
+      set.connection.setKeyRights(UNKNOWN_RIGHTS);
       showSchema(set.schema, schema, first ? className(first) : "");
       openOverview(set.navigation);
       if (first) resetClassWorkspace(first);
+      void learnServer(endpoint, first !== undefined);
     } catch (failure) {
+      // A cancelled attempt leaves everything as it was.
+      if (current.signal.aborted) return;
       showSchema(set.schema, null, "");
-      set.connection.setConnectionError(describeConnectionError(failure, { isCluster, desktop: ctx.isDesktopHost() }));
+      set.connection.setConnected(null);
+      set.connection.setConnectionError(describeConnectionError(failure, { isCluster: endpoint.isCluster, desktop: ctx.isDesktopHost() }));
     } finally {
-      set.connection.setConnecting(false);
+      if (attempt === current) {
+        attempt = null;
+        set.connection.setConnecting(false);
+      }
     }
+  }
+
+  function cancelConnect(): void {
+    attempt?.abort();
+  }
+
+  // Written only while the connection is still the one they were asked for.
+  async function learnServer(endpoint: ConnectedEndpoint, sawClasses: boolean): Promise<void> {
+    const still = () => ctx.get().connection.connected === endpoint;
+    // One after the other: one connection of the server's is enough for them.
+    const version = await serverVersionOf(ctx.fetch, endpoint);
+    if (still()) set.connection.setServerVersion(version);
+    const rights = await keyRightsFor(ctx.fetch, endpoint, sawClasses);
+    if (still()) set.connection.setKeyRights(rights);
   }
 
   function chooseConnectionType(type: ConnectionType): void {
@@ -70,5 +108,5 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     }
   }
 
-  return { chooseConnectionType, connect, resetClassWorkspace };
+  return { chooseConnectionType, connect, cancelConnect, resetClassWorkspace };
 }

@@ -1,10 +1,10 @@
 // The connection: what the rail's form holds (endpoint, type, key, the class to connect to), a connect
 // under way or how the last one failed, and what the connection has taught about its server.
-import type { ClassRecord, ConnectionType, HeaderRecord, SchemaDocument } from "../types";
+import type { ClassRecord, ConnectionType, SchemaDocument } from "../types";
 import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../settings";
 import { lastOf, type SettersOf } from "../areaState";
-import { endpointHostOf, normalizeEndpoint } from "../logic/endpoint";
-import { buildAuthHeaders } from "../logic/auth";
+import { endpointOf, fieldsPending, type ConnectedEndpoint } from "../logic/connectedEndpoint";
+import { UNKNOWN_RIGHTS, type KeyRights } from "../logic/keyRights";
 
 export interface ConnectionState {
   endpointInput: string;
@@ -17,6 +17,17 @@ export interface ConnectionState {
   connectionError: string;
   // The schema document of the connection on which a search found GraphQL switched off, else null.
   graphqlOffFor: SchemaDocument | null;
+  // The endpoint and headers of the last successful connect, which every request of the connection
+  // uses; null before one, and after a failed one.
+  connected: ConnectedEndpoint | null;
+  // The last attempt sent a key (a refusal without one asks for it).
+  attemptWithKey: boolean;
+  // The connection's last request got no answer of the server (a network failure, its time bound).
+  unreachable: boolean;
+  // The server's version from /v1/meta; "" until it is known.
+  serverVersion: string;
+  // What the connection's key may do (GET /v1/users/own-info).
+  keyRights: KeyRights;
 }
 
 export const INITIAL_CONNECTION: Readonly<ConnectionState> = Object.freeze({
@@ -28,37 +39,40 @@ export const INITIAL_CONNECTION: Readonly<ConnectionState> = Object.freeze({
   connecting: false,
   connectionError: "",
   graphqlOffFor: null,
+  connected: null,
+  attemptWithKey: false,
+  unreachable: false,
+  serverVersion: "",
+  keyRights: UNKNOWN_RIGHTS,
 });
 
 export type ConnectionSetters = SettersOf<ConnectionState>;
 
-export interface ConnectionDerived {
-  isCluster: boolean;
-  baseUrl: string;
-  endpointHost: string;
-  authHeaders: HeaderRecord;
+// The endpoint of the connection (the fields' before the first connect): what requests use.
+export interface ConnectionDerived extends ConnectedEndpoint {
+  // The fields differ from the connection's: the form says they wait for Connect.
+  pending: boolean;
+  // An attempt runs towards another endpoint than the connected one: the old one's parts are dimmed.
+  connectingElsewhere: boolean;
 }
 
 export type ConnectionView = ConnectionState & ConnectionDerived;
 
 // The view of the connection, each derived value recomputed only when its own inputs change.
 export function createConnectionView(): (state: ConnectionState) => ConnectionView {
-  const baseUrlOf = lastOf(normalizeEndpoint);
-  const hostOf = lastOf(endpointHostOf);
-  const headersOf = lastOf(buildAuthHeaders);
-  const viewOf = lastOf(
-    (state: ConnectionState, baseUrl: string, endpointHost: string, authHeaders: HeaderRecord): ConnectionView => ({
-      ...state,
-      isCluster: state.connectionType === "cluster",
-      baseUrl,
-      endpointHost,
-      authHeaders,
-    }),
+  const typedOf = lastOf((endpointInput: string, connectionType: ConnectionType, apiKey: string) =>
+    endpointOf({ endpointInput, connectionType, apiKey }),
   );
-  return (state) => {
-    const baseUrl = baseUrlOf(state.endpointInput);
-    return viewOf(state, baseUrl, hostOf(baseUrl), headersOf(state.connectionType === "cluster", state.apiKey));
-  };
+  const viewOf = lastOf((state: ConnectionState, typed: ConnectedEndpoint): ConnectionView => {
+    const connected = state.connected;
+    return {
+      ...state,
+      ...(connected ?? typed),
+      pending: fieldsPending(state, connected),
+      connectingElsewhere: state.connecting && connected !== null && typed.baseUrl !== connected.baseUrl,
+    };
+  });
+  return (state) => viewOf(state, typedOf(state.endpointInput, state.connectionType, state.apiKey));
 }
 
 // A search found GraphQL off on the connection whose schema this is.
@@ -70,5 +84,7 @@ export interface ConnectionActions {
   // Neither choice sends a request or drops the loaded schema.
   chooseConnectionType(type: ConnectionType): void;
   connect(): Promise<void>;
+  // Ends the attempt under way at once, with nothing changed.
+  cancelConnect(): void;
   resetClassWorkspace(cls: ClassRecord): void;
 }

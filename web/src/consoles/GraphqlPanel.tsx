@@ -43,7 +43,7 @@ export function graphqlPanelProps(view: WorkbenchView): GraphqlPanelProps {
     setQuery: set.consoles.setGraphqlQuery,
     runQuery: () => void actions.runGraphqlQuery(),
     curl: () => {
-      const auth = curlAuthHeaders(connection.isCluster, connection.apiKey);
+      const auth = curlAuthHeaders(connection.authHeaders);
       return { command: curlCommand(graphqlRequest(connection.baseUrl, auth, consoles.graphqlQuery)) };
     },
   };

@@ -58,7 +58,7 @@ export function restPanelProps(view: WorkbenchView): RestPanelProps {
     chooseRoute: actions.chooseRestRoute,
     replay: actions.replayRestRun,
     curl: () => {
-      const auth = curlAuthHeaders(connection.isCluster, connection.apiKey);
+      const auth = curlAuthHeaders(connection.authHeaders);
       const plan = buildRestRequest(consoles.restMethod, consoles.restPath, consoles.restBody, connection.baseUrl, auth);
       return "refusal" in plan ? plan : { command: curlCommand(plan.request) };
     },

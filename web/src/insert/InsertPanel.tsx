@@ -8,6 +8,7 @@ import type { WorkbenchView } from "../view";
 import type { InsertActions } from "./area";
 import { className } from "../logic/schema";
 import { hasNoTenants } from "../logic/tenants";
+import { mayInsert, NOT_ALLOWED } from "../logic/keyRights";
 import { PayloadEditor } from "./PayloadEditor";
 import { InsertResultSection } from "./InsertResultSection";
 
@@ -26,12 +27,15 @@ export interface InsertPanelProps {
   report: InsertReport | null;
   // A multi-tenant class without tenants: no object can go in (a new class still can).
   noTenants: boolean;
+  // The connection's key may not take this mode's write (a new class, or objects of this class).
+  notAllowed: boolean;
   setPayload(text: string): void;
   actions: InsertActions;
 }
 
 export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
-  const { schema, insert, tenants, set, actions } = view;
+  const { connection, schema, insert, tenants, set, actions } = view;
+  const name = schema.currentClass === undefined ? undefined : className(schema.currentClass);
   return {
     mode: insert.insertMode,
     className: schema.currentClass === undefined ? undefined : className(schema.currentClass),
@@ -45,6 +49,7 @@ export function insertPanelProps(view: WorkbenchView): InsertPanelProps {
     progress: insert.insertProgress,
     report: insert.insertReport,
     noTenants: hasNoTenants(tenants),
+    notAllowed: !mayInsert(connection.keyRights, insert.insertMode, name ?? "", tenants.tenant),
     setPayload: set.insert.setInsertPayload,
     actions: actions,
   };
@@ -89,7 +94,8 @@ export const InsertPanel = memo(function InsertPanel(props: InsertPanelProps) {
           <h2 id="insert-editor-title">{heading(mode, props.className)}</h2>
           <button
             type="button"
-            disabled={props.submitting || (props.noTenants && mode !== "schema")}
+            disabled={props.submitting || (props.noTenants && mode !== "schema") || props.notAllowed}
+            title={props.notAllowed ? NOT_ALLOWED : undefined}
             onClick={() => void actions.submitInsert()}
           >
             {submitLabel(mode, props.submitting)}

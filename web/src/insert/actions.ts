@@ -1,7 +1,8 @@
 // Actions of the Insert tab: mode changes, template reset, file import and submission. A batch of more
 // objects than the batch size goes in chunks, one request at a time, with retries and a report.
 import type { InsertMode, JsonValue } from "../types";
-import type { ActionContext } from "../view";
+import type { ActionContext, WorkbenchActions } from "../view";
+import { className } from "../logic/schema";
 import { scopeChoicesOf } from "../state";
 import { buildInsertTemplate } from "../logic/insertTemplate";
 import { batchPayload, insertRequest, isObjectsForm } from "../logic/insertPayload";
@@ -215,6 +216,9 @@ export function createInsertActions(ctx: ActionContext): InsertActions {
       set.insert.setInsertError(failureMessage(failure, INSERT_FALLBACK));
     } finally {
       set.insert.setInsertSubmitting(false);
+      // Objects may have arrived even where the run failed part way; the Objects tab's count, if it
+      // shows this class, is asked again (its actions are there once the tab has been opened).
+      if (mode !== "schema" && currentClass) (ctx.actions() as Partial<WorkbenchActions>).recountObjects?.(className(currentClass));
     }
   }
 

@@ -5,6 +5,7 @@ import { createServer } from "node:http";
 import type { AddressInfo } from "node:net";
 import { describe, expect, it } from "vitest";
 import { curlAuthHeaders, curlCommand, shellQuote } from "./curl";
+import { buildAuthHeaders } from "./auth";
 
 // What a POSIX shell makes of a word: the word printed back, one argument per line-free record.
 function shellWords(command: string, env: Record<string, string> = {}): string[] {
@@ -79,7 +80,7 @@ describe("curlCommand", () => {
   });
 
   it("writes the key as $WEAVIATE_API_KEY, which the shell expands, and never the key", () => {
-    const headers = curlAuthHeaders(true, " secret-key ");
+    const headers = curlAuthHeaders(buildAuthHeaders(" secret-key "));
     const command = curlCommand({ method: "GET", url: "https://c.weaviate.cloud/v1/meta", headers });
     expect(command).not.toContain("secret-key");
     expect(command).toContain("$WEAVIATE_API_KEY");
@@ -93,11 +94,7 @@ describe("curlCommand", () => {
     ]);
   });
 
-  it.each([
-    [false, "key"],
-    [true, ""],
-    [true, "   "],
-  ])("sends no key headers for a cluster connection %s with key %j", (isCluster, key) => {
-    expect(curlAuthHeaders(isCluster, key)).toStrictEqual({});
+  it.each(["", "   "])("sends no key headers for a connection with key %j", (key) => {
+    expect(curlAuthHeaders(buildAuthHeaders(key))).toStrictEqual({});
   });
 });

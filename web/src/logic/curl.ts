@@ -20,9 +20,9 @@ function quoteWithKey(text: string): string {
     .join('"' + KEY_VARIABLE + '"');
 }
 
-// The auth headers as curl sends them: the same headers, the variable in place of the key.
-export function curlAuthHeaders(isCluster: boolean, apiKey: string): HeaderRecord {
-  return buildAuthHeaders(isCluster, apiKey.trim() === "" ? "" : KEY_VARIABLE);
+// The connection's auth headers as curl sends them: the same headers, the variable in place of the key.
+export function curlAuthHeaders(authHeaders: HeaderRecord): HeaderRecord {
+  return buildAuthHeaders(authHeaders.Authorization === undefined ? "" : KEY_VARIABLE);
 }
 
 export interface CurlRequest {

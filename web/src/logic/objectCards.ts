@@ -70,6 +70,20 @@ export function mergeObjectProperties(
   return objects.map((object) => (cardIdOf(object) === id ? withProperties(object, additions) : object));
 }
 
+// The object as the server holds it after an update of `sent`, read again: a listed record is replaced
+// whole (its times change); a search result keeps its members (and those sent) with the stored values,
+// and its `_additional`.
+export function withStoredObject(objects: readonly ObjectRecord[], id: string, stored: ObjectRecord, sent: JsonValue): ObjectRecord[] {
+  const properties = recordProperties(stored);
+  return objects.map((object) => {
+    if (cardIdOf(object) !== id) return object;
+    if (!isGraphqlResult(object)) return stored;
+    const shown = { ...recordProperties(object), ...(isRecord(sent) ? (sent as JsonObject) : {}) };
+    const current = Object.fromEntries(Object.entries(shown).map(([name, value]) => [name, name in properties ? properties[name] : value]));
+    return { ...current, _additional: object._additional };
+  });
+}
+
 // After a successful delete: the list without the objects of this id, the others in their order.
 export function withoutObject(objects: readonly ObjectRecord[], id: string): ObjectRecord[] {
   return objects.filter((object) => cardIdOf(object) !== id);

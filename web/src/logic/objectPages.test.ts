@@ -5,7 +5,9 @@ import {
   nextOffsetCursors,
   nextPageCursors,
   pageOffset,
+  mayHaveNextPage,
   objectCountText,
+  resultCountText,
   pageRangeText,
   previousPageCursors,
   restCountOf,
@@ -61,6 +63,30 @@ describe("texts", () => {
     [1234567, "1,234,567 objects"],
   ])("%i is %s", (count, text) => {
     expect(objectCountText(count)).toBe(text);
+  });
+
+  it.each([
+    [0, "0 results"],
+    [1, "1 result"],
+    [10, "10 results"],
+    [2500, "2,500 results"],
+  ])("%i hits are %s", (hits, text) => {
+    expect(resultCountText(hits)).toBe(text);
+  });
+});
+
+describe("mayHaveNextPage", () => {
+  it.each<[string, readonly string[], number, number, number | null, boolean]>([
+    ["a full first page of more", [""], 10, 10, 12, true],
+    ["a full first page that is all", [""], 10, 10, 10, false],
+    ["a full second page that is all", ["", "id10"], 10, 10, 20, false],
+    ["a full second page of more", ["", "id10"], 10, 10, 21, true],
+    ["a page that is not full", [""], 10, 7, null, false],
+    ["a full page before the count is known", [""], 10, 10, null, true],
+    ["a count that has fallen behind the page (objects added)", [""], 10, 10, 8, false],
+    ["a full filtered page by offset", ["", "10"], 10, 10, 25, true],
+  ])("%s", (_, cursors, limit, shown, count, expected) => {
+    expect(mayHaveNextPage(cursors, limit, shown, count)).toBe(expected);
   });
 });
 

@@ -55,10 +55,26 @@ export function pageRangeText(cursors: readonly string[], limit: number, shown: 
   return shown === 0 ? "No objects" : "Objects " + (before + 1) + "–" + (before + shown);
 }
 
+function grouped(count: number): string {
+  return String(count).replace(/\B(?=(\d{3})+$)/g, ",");
+}
+
 // "1,234 objects", "1 object", "0 objects".
 export function objectCountText(count: number): string {
-  const grouped = String(count).replace(/\B(?=(\d{3})+$)/g, ",");
-  return grouped + (count === 1 ? " object" : " objects");
+  return grouped(count) + (count === 1 ? " object" : " objects");
+}
+
+// The count line of a search: the hits shown, never the class's count. "10 results", "1 result".
+export function resultCountText(hits: number): string {
+  return grouped(hits) + (hits === 1 ? " result" : " results");
+}
+
+// Whether a page may follow the one shown: it was full, and the count (when known) says that objects
+// lie beyond it. A server answers a cursor past the end with an empty page, so a full last page must
+// not offer Next.
+export function mayHaveNextPage(cursors: readonly string[], limit: number, shown: number, count: number | null): boolean {
+  if (shown < limit) return false;
+  return count === null || pageOffset(cursors, limit) + shown < count;
 }
 
 function member(value: unknown, name: string | number): unknown {

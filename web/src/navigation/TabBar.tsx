@@ -12,22 +12,25 @@ export interface TabBarProps {
   activeTab: TabId;
   schemaLoaded: boolean;
   hasCurrentClass: boolean;
+  // The old connection's tabs while another is tried.
+  stale: boolean;
   selectTab(tab: TabId): void;
 }
 
 export function tabBarProps(view: WorkbenchView): TabBarProps {
-  const { schema, navigation, actions } = view;
+  const { connection, schema, navigation, actions } = view;
   return {
     activeTab: navigation.activeTab,
     schemaLoaded: schema.schema !== null,
     hasCurrentClass: schema.currentClass !== undefined,
+    stale: connection.connectingElsewhere,
     selectTab: actions.selectTab,
   };
 }
 
 export const TabBar = memo(function TabBar(props: TabBarProps) {
   return (
-    <nav class="tabs">
+    <nav class={props.stale ? "tabs stale" : "tabs"} inert={props.stale}>
       {TAB_IDS.map((tab) => (
         <button
           key={tab}

@@ -5,6 +5,7 @@ import { isTabEnabled } from "../logic/tabs";
 import { isLazyTab } from "../tabCode";
 import type { LazyTabId, NavigationActions } from "./area";
 import { chooseCurrentClass } from "../schema/area";
+import { forgetListedObjects } from "../objects/area";
 
 export function createNavigationActions(ctx: ActionContext): NavigationActions {
   const { set } = ctx;
@@ -45,13 +46,20 @@ export function createNavigationActions(ctx: ActionContext): NavigationActions {
     });
   }
 
+  // Another class: what was shown of the class before goes at once, and an open Objects tab lists the
+  // new one.
   function selectClass(name: string, openSchema: boolean): void {
-    const { classes } = ctx.get().schema;
+    const { classes, currentClass } = ctx.get().schema;
     const { activeTab } = ctx.get().navigation;
+    const switched = currentClass?.class !== name;
     chooseCurrentClass(set.schema, name);
     const cls = classes.find((candidate) => candidate.class === name);
     if (cls) ctx.actions().resetClassWorkspace(cls);
+    if (switched) forgetListedObjects(set.objects);
     if (openSchema || activeTab === "overview") showTab("schema");
+    // The listing reads the current class from the state as drawn, which has the choice once the
+    // page has drawn it (drawing runs before any timer).
+    else if (switched && activeTab === "objects") setTimeout(() => void ctx.actions().loadObjects(), 0);
   }
 
   // From the rail: the tab stays, except that the Overview gives way to the class's schema.

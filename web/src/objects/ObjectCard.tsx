@@ -7,12 +7,15 @@ import type { ObjectsState } from "./area";
 import { prettyJson } from "../logic/prettyJson";
 import { cardClassOf, cardIdOf, idLabel } from "../logic/objectCards";
 import { ErrorMessage } from "../panels/ErrorMessage";
+import { NOT_ALLOWED } from "../logic/keyRights";
 
 // What every card of the list shares: the editing state and the actions on objects.
 export interface ObjectCardContext
   extends Pick<ObjectsState, "editingObjectId" | "editPayload" | "savingEdit" | "editError" | "pendingDeleteId" | "deleting"> {
   // The class the list came from (logic/objectCards.ts cardClassOf).
   listClassName: string | undefined;
+  // Whether the connection's key may update, or delete, objects of a class.
+  may(action: "update_data" | "delete_data", className: string): boolean;
   setEditPayload: Setter<string>;
   startEdit(object: ObjectRecord, id: string): void;
   cancelEdit(): void;
@@ -32,6 +35,7 @@ interface ButtonSpec {
   label: string;
   class: string;
   disabled?: boolean;
+  title?: string;
   onClick(): void;
 }
 
@@ -39,7 +43,7 @@ function ActionButtons({ buttons }: { buttons: [ButtonSpec, ButtonSpec] }) {
   return (
     <div class="object-actions">
       {buttons.map((button, index) => (
-        <button key={index} type="button" class={button.class} disabled={button.disabled} onClick={button.onClick}>
+        <button key={index} type="button" class={button.class} disabled={button.disabled} title={button.title} onClick={button.onClick}>
           {button.label}
         </button>
       ))}
@@ -60,9 +64,23 @@ export function objectActionsOf(object: ObjectRecord, context: ObjectCardContext
 
   let buttons: [ButtonSpec, ButtonSpec];
   if (id === null || state === "rest") {
+    const allowed = (action: "update_data" | "delete_data") => cls === null || context.may(action, cls);
+    const [edit, remove] = [allowed("update_data"), allowed("delete_data")];
     buttons = [
-      { label: "Edit", class: "obj-btn obj-btn-edit", disabled: id === null, onClick: () => id && context.startEdit(object, id) },
-      { label: "Delete", class: "obj-btn obj-btn-danger-outline", disabled: id === null, onClick: () => id && context.askDelete(id) },
+      {
+        label: "Edit",
+        class: "obj-btn obj-btn-edit",
+        disabled: id === null || !edit,
+        title: edit ? undefined : NOT_ALLOWED,
+        onClick: () => id && context.startEdit(object, id),
+      },
+      {
+        label: "Delete",
+        class: "obj-btn obj-btn-danger-outline",
+        disabled: id === null || !remove,
+        title: remove ? undefined : NOT_ALLOWED,
+        onClick: () => id && context.askDelete(id),
+      },
     ];
   } else if (state === "edit") {
     buttons = [

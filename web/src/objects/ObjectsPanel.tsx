@@ -9,8 +9,9 @@ import { scopeChoicesOf } from "../state";
 import { hasVectorizer, searchTargetsOf } from "../logic/schema";
 import { hasNoTenants } from "../logic/tenants";
 import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
-import { objectCountText, pageRangeText } from "../logic/objectPages";
+import { mayHaveNextPage, objectCountText, pageRangeText, resultCountText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
+import { mayDo } from "../logic/keyRights";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
 import { ObjectsTable } from "./ObjectsTable";
 import { ViewToggle } from "./ViewToggle";
@@ -31,6 +32,7 @@ export interface ObjectsPanelProps
     | "pageCursors"
     | "pageHasNext"
     | "objectCount"
+    | "searchHits"
     | "objectsView"
   > {
   classHasVectorizer: boolean;
@@ -56,7 +58,7 @@ export interface ObjectsPanelProps
 }
 
 export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
-  const { schema, objects, tenants, set, actions } = view;
+  const { connection, schema, objects, tenants, set, actions } = view;
   return {
     objects: objects.objects,
     objectsLoading: objects.objectsLoading,
@@ -68,6 +70,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     pageCursors: objects.pageCursors,
     pageHasNext: objects.pageHasNext,
     objectCount: objects.objectCount,
+    searchHits: objects.searchHits,
     objectsView: objects.objectsView,
     setObjectsView: set.objects.setObjectsView,
     classes: schema.classes,
@@ -80,6 +83,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     previousPage: () => void actions.previousPage(),
     cards: {
       listClassName: objects.objectsClass || undefined,
+      may: (action, name) => mayDo(connection.keyRights, action, name, tenants.tenant),
       editingObjectId: objects.editingObjectId,
       editPayload: objects.editPayload,
       savingEdit: objects.savingEdit,
@@ -132,6 +136,12 @@ function NumberChoice(props: {
       </select>
     </label>
   );
+}
+
+// What the count line counts: a search's hits, or the objects of the listed class.
+function CountLine({ objectCount, searchHits }: { objectCount: number | null; searchHits: number | null }) {
+  if (searchHits !== null) return <p class="object-count">{resultCountText(searchHits)}</p>;
+  return objectCount === null ? null : <p class="object-count">{objectCountText(objectCount)}</p>;
 }
 
 // Before a listing the note says how to start one; a filtered listing that found nothing says so.
@@ -230,7 +240,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
         <ExportControl {...props.exporting} />
       </div>
       <ErrorMessage text={props.objectsError} />
-      {props.objectCount !== null && <p class="object-count">{objectCountText(props.objectCount)}</p>}
+      <CountLine objectCount={props.objectCount} searchHits={props.searchHits} />
       <ViewToggle view={props.objectsView} choose={props.setObjectsView} />
       {props.objectsView === "table" && objects.length > 0 ? (
         <ObjectsTable objects={objects} classes={props.classes} context={props.cards} />
@@ -239,7 +249,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           {objects.map((object, index) => (
             <ObjectCard key={index} object={object} position={index + 1} context={props.cards} />
           ))}
-          {objects.length === 0 && !objectsLoading && (
+          {objects.length === 0 && !objectsLoading && props.objectsError === "" && (
             <p class="empty-state">
               {emptyNote(props)}
             </p>
@@ -260,7 +270,11 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
           <button
             type="button"
             class="secondary page-next"
-            disabled={objectsLoading || !props.pageHasNext || objects.length === 0}
+            disabled={
+              objectsLoading ||
+              !props.pageHasNext ||
+              !mayHaveNextPage(props.pageCursors, props.resultLimit, objects.length, props.objectCount)
+            }
             onClick={props.nextPage}
           >
             Next

@@ -219,19 +219,29 @@ describe("card states", () => {
 describe("saveObjectEdit", () => {
   const editing = (payload: string): AreaValues => ({ objects: { objects: LISTED, editingObjectId: A, editPayload: payload } });
 
-  it("patches the object under its class and merges the sent members into the local copy", async () => {
-    const w = bench(editing('{ "title": "New" }'), [noContent()], { cluster: true });
+  it("patches the object under its class, then shows it as the server now holds it", async () => {
+    const stored = { ...LISTED[0], properties: { title: "New", body: "Text" }, lastUpdateTimeUnix: 1700000000001 };
+    const w = bench(editing('{ "title": "New" }'), [noContent(), jsonResponse(stored)], { cluster: true });
     await w.actions.saveObjectEdit(A, "Article");
+    const auth = { Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" };
     expect(w.requests).toStrictEqual([
       {
         url: `https://${CLUSTER}/v1/objects/Article/${A}`,
         method: "PATCH",
-        headers: { "Content-Type": "application/json", Authorization: "Bearer k1", "X-Weaviate-Api-Key": "k1" },
+        headers: { "Content-Type": "application/json", ...auth },
         body: '{"properties":{"title":"New"}}',
       },
+      { url: `https://${CLUSTER}/v1/objects/Article/${A}`, method: "GET", headers: auth, body: undefined },
     ]);
-    expect(w.state.objects.objects).toStrictEqual([{ ...LISTED[0], properties: { title: "New", body: "Text" } }, LISTED[1]]);
+    expect(w.state.objects.objects).toStrictEqual([stored, LISTED[1]]);
     expect(w.state).toMatchObject({ objects: { editingObjectId: null, editPayload: "", editError: "", savingEdit: false } });
+  });
+
+  it("merges the sent members into the local copy when the object cannot be read again", async () => {
+    const w = bench(editing('{ "title": "New" }'), [noContent(), new Response(null, { status: 500 })]);
+    await w.actions.saveObjectEdit(A, "Article");
+    expect(w.state.objects.objects).toStrictEqual([{ ...LISTED[0], properties: { title: "New", body: "Text" } }, LISTED[1]]);
+    expect(w.state.objects.editError).toBe("");
   });
 
   it("percent-encodes class and id in the path", async () => {
@@ -298,16 +308,25 @@ describe("a GraphQL search result", () => {
   ];
 
   it("is edited with the members the search returned and saved with the merge laid over them", async () => {
-    const w = bench({ schema: { selectedClassName: "Note" }, objects: { objects: RESULTS, objectsClass: "Article" } }, [noContent()]);
+    const stored = { class: "Article", id: A, properties: { title: "Robots, revised", tags: ["ai"] } };
+    const w = bench({ schema: { selectedClassName: "Note" }, objects: { objects: RESULTS, objectsClass: "Article" } }, [noContent(), jsonResponse(stored)]);
     w.actions.startEdit(RESULTS[0], A);
     expect(w.state.objects.editPayload).toBe('{\n  "title": "Robots",\n  "tags": [\n    "ai"\n  ]\n}');
     w.set.objects.setEditPayload('{"title": "Robots, revised"}');
     await w.actions.saveObjectEdit(A, "Article");
     expect(w.requests.map((r) => [r.method, r.url, r.body])).toStrictEqual([
       ["PATCH", `http://127.0.0.1:9/v1/objects/Article/${A}`, '{"properties":{"title":"Robots, revised"}}'],
+      ["GET", `http://127.0.0.1:9/v1/objects/Article/${A}`, undefined],
     ]);
     expect(w.state.objects.objects).toStrictEqual([{ ...RESULTS[0], title: "Robots, revised" }, RESULTS[1]]);
     expect(w.state.objects.editingObjectId).toBeNull();
+  });
+
+  it("counts the search's hits, not the class's objects of an earlier listing", async () => {
+    const hits = { data: { Get: { Article: [{ title: "a", _additional: { id: A } }, { title: "b", _additional: { id: B } }] } } };
+    const w = bench({ objects: { objectCount: 12, pageCursors: [""], searchMode: "keyword", searchText: "robot" } }, [jsonResponse(hits)]);
+    await w.actions.runSearch();
+    expect(w.state.objects).toMatchObject({ objectCount: null, searchHits: 2 });
   });
 
   it("is deleted by its _additional id and leaves the list", async () => {
@@ -332,6 +351,17 @@ describe("deleteObject", () => {
     ]);
     // A later success does not clear an earlier failure's message.
     expect(w.state).toMatchObject({ objects: { objects: [LISTED[1]], pendingDeleteId: null, deleting: false, objectsError: "earlier failure" } });
+  });
+
+  it("asks the count of the listed class again, and only of that class", async () => {
+    const counted = jsonResponse({ data: { Aggregate: { Article: [{ meta: { count: 11 } }] } } });
+    const w = bench({ objects: { objects: LISTED, objectCount: 12, pageCursors: [""] } }, [noContent(), counted, noContent()]);
+    await w.actions.deleteObject(A, "Article");
+    await vi.waitFor(() => expect(w.state.objects.objectCount).toBe(11));
+    expect(w.requests.map((r) => r.method + " " + new URL(r.url).pathname)).toStrictEqual(["DELETE /v1/objects/Article/" + A, "POST /v1/graphql"]);
+    // A search result of another class: no count of this one to ask again.
+    await w.actions.deleteObject(B, "Note");
+    expect(w.requests).toHaveLength(3);
   });
 
   it("keeps the error line while the delete is on its way", async () => {
@@ -452,9 +482,9 @@ describe("answers that arrive after the view moved on", () => {
     expect(w.state.objects.objectCount).toBe(1);
   });
 
-  it("a class chosen in the rail starts the pages again", () => {
-    const w = bench({ objects: { objects: LISTED, objectsClass: "Article", pageCursors: ["", "10"], pageHasNext: true } });
+  it("a class chosen in the rail drops the class before's objects, pages, count and error at once", () => {
+    const w = bench({ objects: { objects: LISTED, objectsClass: "Article", pageCursors: ["", "10"], pageHasNext: true, objectCount: 12, objectsError: "Delete failed" } });
     w.actions.chooseClass("Note");
-    expect(w.state).toMatchObject({ objects: { objects: LISTED, pageCursors: [] } });
+    expect(w.state).toMatchObject({ objects: { objects: [], pageCursors: [], objectCount: null, objectsError: "" } });
   });
 });

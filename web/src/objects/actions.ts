@@ -6,7 +6,8 @@ import { compactJson } from "../logic/prettyJson";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { buildSearchQuery, listedObjectsOf, searchableProperties, searchResultsOf, type SearchPlan } from "../logic/searchQuery";
 import { restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
-import { editPayloadFor, mergeObjectProperties, withoutObject } from "../logic/objectCards";
+import { editPayloadFor, mergeObjectProperties, withoutObject, withStoredObject } from "../logic/objectCards";
+import { isRecord } from "../logic/records";
 import { GraphqlForbiddenError } from "../logic/searchApi";
 import {
   objectListUrl,
@@ -106,6 +107,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       const objects = scope.where === undefined ? await listedPage(scope, cursors) : await filteredPage(scope, cls, cursors);
       if (!request.shown()) return;
       set.objects.setObjects(objects);
+      set.objects.setSearchHits(null);
       set.objects.setObjectsClass(scope.className);
       set.objects.setPageCursors(cursors);
       set.objects.setPageHasNext(objects.length >= resultLimit);
@@ -190,12 +192,15 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.objects.setObjectsLoading(true);
     set.objects.setObjectsError("");
     set.objects.setObjects([]);
-    // Searches keep their single page.
+    // Searches keep their single page, and count their hits, not the class.
     set.objects.setPageCursors([]);
+    set.objects.setObjectCount(null);
+    set.objects.setSearchHits(null);
     try {
       const results = await roads.search(plan, searchThroughGraphql);
       if (!request.shown()) return;
       set.objects.setObjects(results);
+      set.objects.setSearchHits(results.length);
       // GraphQL results carry no class: theirs is the searched one, also after another is chosen.
       set.objects.setObjectsClass(plan.className);
     } catch (failure) {
@@ -213,6 +218,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.objects.setObjects([]);
     set.objects.setObjectsError("");
     set.objects.setPageCursors([]);
+    set.objects.setSearchHits(null);
   }
 
   function startEdit(object: ObjectRecord, id: string): void {
@@ -244,7 +250,10 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
           body: compactJson({ properties: newProperties, ...tenantMember(scope) }),
         }),
       );
-      set.objects.setObjects((objects) => mergeObjectProperties(objects, id, newProperties));
+      const stored = await storedObject(objectUrl(view.connection.baseUrl, scope, id, true));
+      set.objects.setObjects((objects) =>
+        stored === undefined ? mergeObjectProperties(objects, id, newProperties) : withStoredObject(objects, id, stored, newProperties),
+      );
       // Closes the editor only if it still shows this object: after a Cancel the user may have
       // opened another card's editor meanwhile, and its text must not be thrown away.
       if (ctx.get().objects.editingObjectId === id) {
@@ -257,6 +266,23 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     } finally {
       set.objects.setSavingEdit(false);
     }
+  }
+
+  // The object read again after its update; undefined when the read fails (the merge shows the edit).
+  async function storedObject(url: string): Promise<ObjectRecord | undefined> {
+    try {
+      const response = await ctx.fetch(url, { method: "GET", headers: ctx.get().connection.authHeaders });
+      const stored: unknown = response.ok ? await response.json() : undefined;
+      return isRecord(stored) ? (stored as ObjectRecord) : undefined;
+    } catch {
+      return undefined;
+    }
+  }
+
+  // The count of a class that a write changed is asked again, where it is the listed one.
+  function recountObjects(name: string): void {
+    const scope = requestScopeOf(scopeChoicesOf(ctx.get()));
+    if (scope !== undefined && scope.className === name && ctx.get().objects.objectCount !== null) void countObjects(scope, listings);
   }
 
   function askDelete(id: string): void {
@@ -276,6 +302,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       const url = objectUrl(view.connection.baseUrl, scopeForClass(scopeChoicesOf(view), name), id, true);
       await ensureOk(await ctx.fetch(url, { method: "DELETE", headers: view.connection.authHeaders }));
       set.objects.setObjects((objects) => withoutObject(objects, id));
+      recountObjects(name);
       // Another card may be waiting for its own confirmation by now.
       set.objects.setPendingDeleteId((pending) => (pending === id ? null : pending));
     } catch (failure) {
@@ -298,5 +325,6 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     askDelete,
     cancelDelete,
     deleteObject,
+    recountObjects,
   };
 }

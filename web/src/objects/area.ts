@@ -18,8 +18,10 @@ export interface ObjectsState {
   pageCursors: readonly string[];
   // The shown page was full, so there may be a page after it.
   pageHasNext: boolean;
-  // Objects in the current class (and tenant); null when unknown.
+  // Objects in the current class (and tenant); null when unknown, and while a search's hits are shown.
   objectCount: number | null;
+  // The hits of the search shown; null when the shown objects are a listing (or nothing).
+  searchHits: number | null;
   // The shown objects as cards or as a table.
   objectsView: ObjectsView;
   // The named vector semantic and hybrid searches target; "" for none.
@@ -52,6 +54,7 @@ export const INITIAL_OBJECTS: Readonly<ObjectsState> = Object.freeze({
   pageCursors: [],
   pageHasNext: false,
   objectCount: null,
+  searchHits: null,
   objectsView: "cards",
   targetVector: "",
   searchMode: "browse",
@@ -87,6 +90,7 @@ export function forgetListedObjects(set: ObjectsSetters): void {
   set.setPageCursors([]);
   set.setPageHasNext(false);
   set.setObjectCount(null);
+  set.setSearchHits(null);
 }
 
 export interface ObjectsActions {
@@ -106,6 +110,8 @@ export interface ObjectsActions {
   askDelete(id: string): void;
   cancelDelete(): void;
   deleteObject(id: string, className: string): Promise<void>;
+  // A write changed class `className`: its count is asked again where it is the listed class.
+  recountObjects(className: string): void;
 }
 
 export interface FilterActions {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { NO_SEARCH_API_MESSAGE } from "../logic/searchApi";
 import { createTestWorkbench, jsonResponse, type Answer, type TestWorkbench, withAreas, type AreaValues } from "../actions/testing";
 
@@ -62,7 +62,8 @@ describe("a search refused because GraphQL is off", () => {
   });
 
   it("sends the later searches of the connection to REST Search directly, until a new connect", async () => {
-    const w = bench([graphqlOff(), restResults(), restResults([]), jsonResponse(SCHEMA), graphqlOff(), restResults()]);
+    const noFacts = () => new Response(null, { status: 404 });
+    const w = bench([graphqlOff(), restResults(), restResults([]), jsonResponse(SCHEMA), noFacts(), noFacts(), graphqlOff(), restResults()]);
     await w.actions.runSearch();
     w.set.objects.setSearchMode("semantic");
     await w.actions.runSearch();
@@ -70,9 +71,17 @@ describe("a search refused because GraphQL is off", () => {
     expect(w.state.objects.objects).toStrictEqual([]);
 
     await w.actions.connect();
+    // The connection's own questions (version, key rights) come first.
+    await vi.waitFor(() => expect(paths(w)).toHaveLength(6));
     expect(w.state.schema.schema).not.toBe(SCHEMA);
     await w.actions.runSearch();
-    expect(paths(w).slice(3)).toStrictEqual(["GET /v1/schema", "POST /v1/graphql", "POST /v1/search/Article/near-text"]);
+    expect(paths(w).slice(3)).toStrictEqual([
+      "GET /v1/schema",
+      "GET /v1/meta",
+      "GET /v1/users/own-info",
+      "POST /v1/graphql",
+      "POST /v1/search/Article/near-text",
+    ]);
     expect(w.state.connection.graphqlOffFor).toBe(w.state.schema.schema);
   });
 
@@ -174,9 +183,6 @@ describe("a search whose GraphQL request the key's role may not make", () => {
   it("ends with the status line when REST Search refuses the role too", async () => {
     const w = bench([forbidden(), refusal(403, "Forbidden", "rbac: authorization, forbidden action")]);
     await w.actions.runSearch();
-    expect(w.state).toMatchObject({
-      connection: { graphqlOffFor: null },
-      objects: { objects: [], objectsError: "Weaviate returned 403 Forbidden\nrbac: authorization, forbidden action" },
-    });
+    expect(w.state).toMatchObject({ connection: { graphqlOffFor: null }, objects: { objects: [], objectsError: "Weaviate returned 403 Forbidden\nrbac: authorization, forbidden action" } });
   });
 });

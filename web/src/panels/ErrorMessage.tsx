@@ -3,15 +3,17 @@
 import { errorHint } from "../logic/failure";
 import { splitDetail } from "../logic/errorDetail";
 
-export function ErrorMessage({ text }: { text: string }) {
+// `hint` replaces the line the status would give, where the caller knows better (a refusal of a connect
+// that sent no key).
+export function ErrorMessage({ text, hint }: { text: string; hint?: string }) {
   if (text === "") return null;
   const { message, detail } = splitDetail(text);
-  const hint = errorHint(message);
+  const line = hint ?? errorHint(message);
   return (
     <>
       <p class="error-message">{message}</p>
       {detail !== undefined && <p class="error-detail">{detail}</p>}
-      {hint !== undefined && <p class="error-hint">{hint}</p>}
+      {line !== undefined && <p class="error-hint">{line}</p>}
     </>
   );
 }

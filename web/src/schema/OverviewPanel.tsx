@@ -4,12 +4,15 @@ import type { ClassRecord } from "../types";
 import type { WorkbenchView } from "../view";
 import { className, propertiesOf, totalPropertyCount, vectorizerText } from "../logic/schema";
 import { textOr } from "../logic/text";
+import { readsNoCollection } from "../logic/keyRights";
 import { PropertyTable } from "./PropertyTable";
 
 export interface OverviewPanelProps {
   schemaLoaded: boolean;
   classes: readonly ClassRecord[];
   baseUrl: string;
+  // The key's rights say it may read no collection: an empty schema is no empty database.
+  readsNothing: boolean;
   openClass(name: string): void;
 }
 
@@ -19,6 +22,7 @@ export function overviewPanelProps(view: WorkbenchView): OverviewPanelProps {
     schemaLoaded: schema.schema !== null,
     classes: schema.classes,
     baseUrl: connection.baseUrl,
+    readsNothing: readsNoCollection(connection.keyRights),
     openClass: actions.openClass,
   };
 }
@@ -27,7 +31,7 @@ export const OverviewPanel = memo(function OverviewPanel(props: OverviewPanelPro
   return <section class="content-panel">{overviewContent(props)}</section>;
 });
 
-function overviewContent({ schemaLoaded, classes, baseUrl, openClass }: OverviewPanelProps) {
+function overviewContent({ schemaLoaded, classes, baseUrl, readsNothing, openClass }: OverviewPanelProps) {
   if (!schemaLoaded) {
     return (
       <p class="empty-state large">
@@ -36,6 +40,7 @@ function overviewContent({ schemaLoaded, classes, baseUrl, openClass }: Overview
     );
   }
   if (classes.length === 0) {
+    if (readsNothing) return <p class="empty-state large">Connected, but this API key may read no collection.</p>;
     return <p class="empty-state large">Connected, but no classes are defined in this Weaviate instance yet.</p>;
   }
   return (

@@ -1,19 +1,15 @@
-// The left rail: brand, connection form and class navigation.
+// The left rail: brand, connection form (connection/ConnectionForm.tsx) and class navigation.
 import { memo } from "../panels/memo";
-import type { ClassRecord, ConnectionType } from "../types";
+import type { ClassRecord } from "../types";
 import type { WorkbenchView } from "../view";
 import type { Setter } from "../areaState";
-import { DEFAULT_ENDPOINT, EXAMPLE_CLUSTER_HOST } from "../settings";
 import { logoSource } from "../logic/brand";
 import { className, propertyCount } from "../logic/schema";
 import { CollectionIcon } from "./CollectionIcon";
-import { ErrorMessage } from "../panels/ErrorMessage";
+import { ConnectionForm, connectionFormProps, inputText, type ConnectionFormProps } from "../connection/ConnectionForm";
 
 export interface RailProps {
-  endpointInput: string;
-  connectionType: ConnectionType;
-  apiKey: string;
-  apiKeyVisible: boolean;
+  form: ConnectionFormProps;
   targetClass: string;
   classSearch: string;
   classes: readonly ClassRecord[];
@@ -21,24 +17,17 @@ export interface RailProps {
   currentClassName: string | undefined;
   schemaLoaded: boolean;
   connecting: boolean;
-  connectionError: string;
-  setEndpointInput: Setter<string>;
-  setApiKey: Setter<string>;
-  setApiKeyVisible: Setter<boolean>;
-  setTargetClass: Setter<string>;
+  // The classes are the old connection's while another is tried.
+  stale: boolean;
   setClassSearch: Setter<string>;
   connect(): void;
-  chooseConnectionType(type: ConnectionType): void;
   chooseClass(name: string): void;
 }
 
 export function railProps(view: WorkbenchView): RailProps {
   const { connection, schema, set, actions } = view;
   return {
-    endpointInput: connection.endpointInput,
-    connectionType: connection.connectionType,
-    apiKey: connection.apiKey,
-    apiKeyVisible: connection.apiKeyVisible,
+    form: connectionFormProps(view),
     targetClass: connection.targetClass,
     classSearch: schema.classSearch,
     classes: schema.classes,
@@ -46,14 +35,9 @@ export function railProps(view: WorkbenchView): RailProps {
     currentClassName: schema.currentClass ? className(schema.currentClass) : undefined,
     schemaLoaded: schema.schema !== null,
     connecting: connection.connecting,
-    connectionError: connection.connectionError,
-    setEndpointInput: set.connection.setEndpointInput,
-    setApiKey: set.connection.setApiKey,
-    setApiKeyVisible: set.connection.setApiKeyVisible,
-    setTargetClass: set.connection.setTargetClass,
+    stale: connection.connectingElsewhere,
     setClassSearch: set.schema.setClassSearch,
     connect: actions.connect,
-    chooseConnectionType: actions.chooseConnectionType,
     chooseClass: actions.chooseClass,
   };
 }
@@ -62,7 +46,7 @@ export function Rail(props: RailProps) {
   return (
     <aside class="left-rail">
       <BrandBlock />
-      <ConnectionForm {...props} />
+      <ConnectionForm {...props.form} />
       <ClassNav
         classes={props.classes}
         visibleClasses={props.visibleClasses}
@@ -71,6 +55,7 @@ export function Rail(props: RailProps) {
         classSearch={props.classSearch}
         schemaLoaded={props.schemaLoaded}
         connecting={props.connecting}
+        stale={props.stale}
         setClassSearch={props.setClassSearch}
         connect={props.connect}
         chooseClass={props.chooseClass}
@@ -95,103 +80,6 @@ function BrandBlock() {
   );
 }
 
-const CONNECTION_TYPES: readonly { value: ConnectionType; text: string }[] = [
-  { value: "local", text: "Local" },
-  { value: "cluster", text: "Cluster" },
-];
-
-function inputText(event: Event): string {
-  return (event.currentTarget as HTMLInputElement | HTMLSelectElement).value;
-}
-
-function ConnectionForm(props: RailProps) {
-  const cluster = props.connectionType === "cluster";
-  const submit = (event: Event) => {
-    // The page never reloads; Enter while an attempt runs submits nothing.
-    event.preventDefault();
-    if (!props.connecting) props.connect();
-  };
-  return (
-    <form class="connection-panel" onSubmit={submit}>
-      <label>Connection Type</label>
-      <div class="connection-type-group" role="radiogroup" aria-label="Connection Type">
-        {CONNECTION_TYPES.map(({ value, text }) => (
-          <label class="connection-type-option" key={value}>
-            <input
-              type="radio"
-              name="connectionType"
-              value={value}
-              checked={props.connectionType === value}
-              onChange={() => props.chooseConnectionType(value)}
-            />
-            <span>{text}</span>
-          </label>
-        ))}
-      </div>
-      <label for="endpoint">Connection URI</label>
-      <input
-        id="endpoint"
-        type="text"
-        value={props.endpointInput}
-        placeholder={DEFAULT_ENDPOINT}
-        onInput={(event) => props.setEndpointInput(inputText(event))}
-      />
-      {cluster && (
-        <>
-          <label for="apiKey">API Key</label>
-          <div class="input-with-action">
-            <input
-              id="apiKey"
-              type={props.apiKeyVisible ? "text" : "password"}
-              value={props.apiKey}
-              placeholder="Enter Weaviate Cloud API key"
-              autocomplete="off"
-              onInput={(event) => props.setApiKey(inputText(event))}
-            />
-            <button type="button" class="icon-btn" onClick={() => props.setApiKeyVisible((visible) => !visible)}>
-              {props.apiKeyVisible ? "Hide" : "Show"}
-            </button>
-          </div>
-        </>
-      )}
-      <button type="submit" disabled={props.connecting}>
-        {props.connecting ? "Connecting..." : "Connect"}
-      </button>
-      <label for="targetClass">Target Class (optional)</label>
-      <select id="targetClass" value={props.targetClass} onChange={(event) => props.setTargetClass(inputText(event))}>
-        <option value="">All Classes</option>
-        <ClassOptions classes={props.classes} />
-      </select>
-      <p class="connection-help">
-        Leave empty or choose <strong>All Classes</strong> to load everything. Selecting one class loads only its
-        schema and objects.
-      </p>
-      <p class="connection-help">
-        {cluster
-          ? "Cluster mode sends your API key as Authorization Bearer and X-Weaviate-Api-Key automatically."
-          : "Local mode: connects directly without custom auth headers. You can also point it to a local proxy like http://localhost:8787."}
-      </p>
-      {cluster && <p class="connection-help">Expected cluster host format: {EXAMPLE_CLUSTER_HOST}</p>}
-      <ErrorMessage text={props.connectionError} />
-    </form>
-  );
-}
-
-const ClassOptions = memo(function ClassOptions({ classes }: { classes: readonly ClassRecord[] }) {
-  return (
-    <>
-      {classes.map((cls, index) => {
-        const name = className(cls);
-        return (
-          <option key={index} value={name}>
-            {name}
-          </option>
-        );
-      })}
-    </>
-  );
-});
-
 interface ClassNavProps {
   classes: readonly ClassRecord[];
   visibleClasses: readonly ClassRecord[];
@@ -200,6 +88,7 @@ interface ClassNavProps {
   classSearch: string;
   schemaLoaded: boolean;
   connecting: boolean;
+  stale: boolean;
   setClassSearch: Setter<string>;
   connect(): void;
   chooseClass(name: string): void;
@@ -235,7 +124,7 @@ const ClassNav = memo(function ClassNav(props: ClassNavProps) {
         placeholder="Search classes..."
         onInput={(event) => props.setClassSearch(inputText(event))}
       />
-      <div class="class-tree">
+      <div class={props.stale ? "class-tree stale" : "class-tree"} inert={props.stale}>
         {props.visibleClasses.map((cls) => (
           <ClassButton
             key={cls}

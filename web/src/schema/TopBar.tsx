@@ -4,12 +4,15 @@ import type { WorkbenchView } from "../view";
 import { className, totalPropertyCount } from "../logic/schema";
 import { isBrowserExtension, openInFullPage } from "../transport/extension";
 import { CollectionIcon } from "./CollectionIcon";
+import { connectionPill, type PillState } from "../logic/connectionPill";
 
 export interface TopBarProps {
   endpointHost: string;
   currentClassName: string | undefined;
-  schemaLoaded: boolean;
-  connectionError: string;
+  pill: PillState;
+  serverVersion: string;
+  // The old connection's while another is tried.
+  stale: boolean;
   totalProperties: number;
 }
 
@@ -18,21 +21,22 @@ export function topBarProps(view: WorkbenchView): TopBarProps {
   return {
     endpointHost: connection.endpointHost,
     currentClassName: schema.currentClass ? className(schema.currentClass) : undefined,
-    schemaLoaded: schema.schema !== null,
-    connectionError: connection.connectionError,
+    pill: connectionPill({
+      connecting: connection.connecting,
+      connectionError: connection.connectionError,
+      connected: schema.schema !== null,
+      unreachable: connection.unreachable,
+    }),
+    serverVersion: connection.serverVersion,
+    stale: connection.connectingElsewhere,
     totalProperties: totalPropertyCount(schema.classes),
   };
 }
 
 export const TopBar = memo(function TopBar(props: TopBarProps) {
-  const pill =
-    props.connectionError !== ""
-      ? { text: "Offline", class: "offline" }
-      : props.schemaLoaded
-        ? { text: "Connected", class: "online" }
-        : { text: "Idle", class: undefined };
+  const { pill } = props;
   return (
-    <header class="top-bar">
+    <header class={props.stale ? "top-bar stale" : "top-bar"} inert={props.stale}>
       <div class="top-title-wrap">
         <p class="breadcrumb">
           {(props.endpointHost || "localhost") + " / weaviate / " + (props.currentClassName ?? "no class selected")}
@@ -43,9 +47,10 @@ export const TopBar = memo(function TopBar(props: TopBarProps) {
           </span>
           <h1 class="header-title">{props.currentClassName ?? "Weaviate Connection"}</h1>
         </div>
+        {props.serverVersion !== "" && <p class="server-version">{"Weaviate " + props.serverVersion}</p>}
       </div>
       <div class="status-pills">
-        <span class={pill.class}>{pill.text}</span>
+        <span class={pill.className || undefined}>{pill.text}</span>
         <span>{props.totalProperties + " properties"}</span>
         {isBrowserExtension() && (
           <button type="button" class="expand-btn" title="Open in full page" onClick={openInFullPage}>

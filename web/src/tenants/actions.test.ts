@@ -42,6 +42,8 @@ describe("loading the tenants of the class that becomes current", () => {
     expect(w.requests.map((r) => r.method + " " + r.url)).toStrictEqual([
       "GET http://127.0.0.1:9/v1/schema/Ticket",
       "GET http://127.0.0.1:9/v1/schema/Ticket/tenants",
+      "GET http://127.0.0.1:9/v1/meta",
+      "GET http://127.0.0.1:9/v1/users/own-info",
     ]);
     expect(w.state).toMatchObject({ tenants: { tenants: TENANTS, tenant: "acme", tenantsError: "" } });
   });
@@ -117,11 +119,12 @@ describe("every object request of the class carries the chosen tenant", () => {
 
   it("deletes with the tenant parameter and updates with the body member", async () => {
     const noContent = () => new Response(null, { status: 204 });
-    const w = chosen([noContent(), noContent()], { objects: { objects: [OBJECT], editPayload: '{"title":"u"}' } });
+    const w = chosen([noContent(), jsonResponse(OBJECT), noContent()], { objects: { objects: [OBJECT], editPayload: '{"title":"u"}' } });
     await w.actions.saveObjectEdit(ID, "Ticket");
     await w.actions.deleteObject(ID, "Ticket");
     expect(w.requests.map((r) => [r.method, r.url, r.body])).toStrictEqual([
       ["PATCH", `http://127.0.0.1:9/v1/objects/Ticket/${ID}`, '{"properties":{"title":"u"},"tenant":"acme"}'],
+      ["GET", `http://127.0.0.1:9/v1/objects/Ticket/${ID}?tenant=acme`, undefined],
       ["DELETE", `http://127.0.0.1:9/v1/objects/Ticket/${ID}?tenant=acme`, undefined],
     ]);
   });
