@@ -122,6 +122,17 @@ describe("submitInsert: outcomes", () => {
     });
   });
 
+  it.each([
+    ["an object", "object" as const, '{"title":"x"}', OK()],
+    ["a batch", "batch" as const, '[{"title":"a"}]', batchAnswer(1)],
+  ])("asks the count of the listed class again after %s went in", async (_, mode, payload, answer) => {
+    const counted = jsonResponse({ data: { Aggregate: { Article: [{ meta: { count: 13 } }] } } });
+    const w = bench(mode, payload, [answer, counted], { objects: { objectCount: 12, pageCursors: [""] } });
+    await w.actions.submitInsert();
+    await vi.waitFor(() => expect(w.state.objects.objectCount).toBe(13));
+    expect(w.requests.map((r) => new URL(r.url).pathname)).toStrictEqual([mode === "object" ? "/v1/objects" : "/v1/batch/objects", "/v1/graphql"]);
+  });
+
   it("records one created object without reading the answer", async () => {
     const workbench = bench("object", "{}", [new Response("not json", { status: 200 })]);
     await workbench.actions.submitInsert();
