@@ -75,7 +75,8 @@ describe.skipIf(!haveTestCa)("the fetch bridge in the desktop window", () => {
     );
     await session.click(Object.values(option)[0]);
     await fill("#endpoint", endpoint);
-    if (type === "Cluster") await fill("#apiKey", apiKey);
+    // The key field is there in both types; a local server without authentication wants none.
+    await fill("#apiKey", apiKey);
     await session.click(await session.find("form.connection-panel button[type=submit]"));
     // The attempt has ended when the button reads "Connect" again.
     await session.waitFor(
@@ -98,7 +99,8 @@ describe.skipIf(!haveTestCa)("the fetch bridge in the desktop window", () => {
     await connect("Cluster", CLUSTER_HOST, CLUSTER_KEY);
     expect(await connectionError()).toBeNull();
     expect(await classNames()).toEqual(["Article", "Note"]);
-    expect(cloud.tunnels).toEqual([`${CLUSTER_HOST}:443`]);
+    // Each bridge call has a client (and a tunnel) of its own: the schema, the server's version, own-info.
+    expect(new Set(cloud.tunnels)).toEqual(new Set([`${CLUSTER_HOST}:443`]));
 
     const seen = await requestsSeen();
     expect(seen.length).toBeGreaterThan(0);

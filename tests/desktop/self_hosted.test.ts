@@ -19,6 +19,8 @@ async function startSilentServer(): Promise<{ server: Server; port: number; open
   const sockets = new Set<Socket>();
   const server = createServer((socket) => {
     sockets.add(socket);
+    // Reads and drops the request, so that the end of the connection is seen.
+    socket.resume();
     socket.on("end", () => socket.destroy());
     socket.on("error", () => socket.destroy());
     socket.on("close", () => sockets.delete(socket));
