@@ -19,6 +19,9 @@ describe("Local mode with an API key", () => {
     expect(await page.textContent("label[for=apiKey]")).toBe("API key (optional)");
     expect(await page.getAttribute(sel.apiKey, "placeholder")).toBe("Only for a server with API-key authentication");
     expect(await page.getAttribute(sel.apiKey, "type")).toBe("password");
+    await page.fill(sel.apiKey, KEY);
+    // The help text says what is sent once there is a key to send.
+    expect(await page.locator(".connection-help").allTextContents()).toContain("Local mode sends your API key as Authorization Bearer and X-Weaviate-Api-Key.");
     await connect(page, { endpoint: rig.doubleUrl, apiKey: KEY });
     expect(await page.locator(sel.connectionError).count()).toBe(0);
     expect(await classNames(page)).toContain("Article");

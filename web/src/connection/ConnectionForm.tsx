@@ -129,7 +129,9 @@ export function ConnectionForm(props: ConnectionFormProps) {
       <p class="connection-help">
         {cluster
           ? "Cluster mode sends your API key as Authorization Bearer and X-Weaviate-Api-Key automatically."
-          : "Local mode: connects directly without custom auth headers. You can also point it to a local proxy like http://localhost:8787."}
+          : props.apiKey.trim() === ""
+            ? "Local mode: connects directly without custom auth headers. You can also point it to a local proxy like http://localhost:8787."
+            : "Local mode sends your API key as Authorization Bearer and X-Weaviate-Api-Key."}
       </p>
       {cluster && <p class="connection-help">Expected cluster host format: {EXAMPLE_CLUSTER_HOST}</p>}
       <ErrorMessage
