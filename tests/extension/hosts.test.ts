@@ -28,8 +28,11 @@ describe("a cluster under weaviate.cloud without CORS headers", () => {
     await connect(page, { type: "Cluster", endpoint: CLUSTER_HOST, apiKey: CLUSTER_KEY });
     expect(await page.locator(sel.connectionError).count()).toBe(0);
     expect(await classNames(page)).toEqual(expect.arrayContaining(["Article", "Note"]));
-    // No preflight: the host permission takes the request out of the origin policy.
-    expect(rig.front.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /v1/schema"]);
+    // No preflight: the host permission takes the requests out of the origin policy (the schema, then
+    // the server's version and what the key may do).
+    await expect
+      .poll(() => rig.front.requests.map((request) => `${request.method} ${request.path}`))
+      .toEqual(["GET /v1/schema", "GET /v1/meta", "GET /v1/users/own-info"]);
     expect(rig.front.requests[0].headers).toMatchObject({ authorization: "Bearer " + CLUSTER_KEY, "x-weaviate-api-key": CLUSTER_KEY });
   });
 
