@@ -6,9 +6,29 @@ import type { AddressInfo } from "node:net";
 import { startDesktop, type Desktop } from "./support/desktop";
 import { webDist } from "./support/paths";
 
-// A loopback server for the bridge to reach: echoes the request line and answers 404 for /missing.
+const MiB = 1 << 20;
+
+// A loopback server for the bridge to reach: echoes the request line and answers 404 for /missing;
+// /control/<MiB> answers that many MiB of 0x01 bytes, each of which the reply writes as six characters.
 function startEchoServer(): Promise<Server> {
   const server = createServer((request, response) => {
+    const control = /^\/control\/(\d+)$/.exec(request.url ?? "");
+    if (control) {
+      const units = Number(control[1]);
+      response.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": String(units * MiB) });
+      const unit = Buffer.alloc(MiB, 1);
+      let sent = 0;
+      const more = () => {
+        while (sent < units) {
+          sent++;
+          if (!response.write(unit)) return void response.once("drain", more);
+        }
+        response.end();
+      };
+      response.on("close", () => (sent = units));
+      more();
+      return;
+    }
     let body = "";
     request.on("data", (chunk) => (body += chunk));
     request.on("end", () => {
@@ -106,6 +126,23 @@ describe("the host bridge object", () => {
     });
     expect(unreachable.value).toMatchObject({ ok: false, status: 0, statusText: "", headers: {}, body: "" });
     expect(unreachable.value.error).toEqual(expect.any(String));
+  });
+
+  it("hands a body of control bytes to the page whole under its bound, and past it fails the call, the program still running", async () => {
+    const pid = desktop.programPid();
+    expect(pid).toBeDefined();
+    // 40 MiB escape to 240 MiB of reply text: under the bound, the page gets every byte.
+    const under = await desktop.session.execute<{ status: number; length: number; allControl: boolean }>(`
+      const result = await window.__KORVANE_HOST__.invoke("native_http_fetch",
+        { request: { url: arguments[0], method: "GET", headers: {} } });
+      return { status: result.status, length: result.body.length, allControl: !/[^\x01]/.test(result.body) };
+    `, `${base}/control/40`);
+    expect(under).toEqual({ status: 200, length: 40 * MiB, allControl: true });
+    // 511 MiB would escape to three GiB: the call fails instead, and the program goes on.
+    const past = await invoke("native_http_fetch", { request: { url: `${base}/control/511`, method: "GET", headers: {} } });
+    expect(past.value).toMatchObject({ ok: false, status: 0, body: "", error: `reading the response failed for url (${base}/control/511)` });
+    expect(desktop.programPid()).toBe(pid);
+    expect((await invoke("native_http_fetch", { request: { url: `${base}/after`, method: "GET", headers: {} } })).value.body).toBe("GET /after ");
   });
 
   it("is reached through the page's own core module, loaded on first use", async () => {
