@@ -370,6 +370,34 @@ describe("runExport in the desktop window", () => {
     expect(w.state).toMatchObject({ objects: { exportChoices: null, exportError: "" } });
   });
 
+  it("reads the next page while a piece is written, but never runs ahead of the file by more", async () => {
+    const waiting: (() => void)[] = [];
+    installHost((call) => {
+      if (call.command === "export_file_choose") return chosen;
+      if (call.command !== "export_file_write" || call.args.piece === 0) return null;
+      return new Promise<null>((resolve) => waiting.push(() => resolve(null)));
+    });
+    const w = bench({}, [count(400), page(1, 100), page(101, 100), page(201, 100), page(301, 50)]);
+    w.actions.chooseExport({ scope: "all" });
+    const running = w.actions.runExport();
+    // Page 1 is being written and page 2 read; page 3 waits for page 1's piece.
+    await vi.waitFor(() => expect(w.requests).toHaveLength(3));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(w.requests).toHaveLength(3);
+    for (let pages = 4; pages <= 5; pages++) {
+      await vi.waitFor(() => expect(waiting).toHaveLength(1));
+      waiting.shift()!();
+      await vi.waitFor(() => expect(w.requests).toHaveLength(pages));
+    }
+    let settled = false;
+    void running.then(() => (settled = true));
+    while (!settled) {
+      waiting.shift()?.();
+      await new Promise((resolve) => setTimeout(resolve, 1));
+    }
+    expect(w.state).toMatchObject({ objects: { exportError: "", exportChoices: null } });
+  });
+
   it("reads nothing when the save dialog is cancelled", async () => {
     const calls = installHost(() => null);
     const w = bench({}, []);
@@ -381,18 +409,19 @@ describe("runExport in the desktop window", () => {
   });
 
   it.each([
-    ["a failed page", (call: HostCall) => (call.command === "export_file_choose" ? chosen : null), "Export failed: Failed to fetch"],
+    ["a failed page", (call: HostCall) => (call.command === "export_file_choose" ? chosen : null), new TypeError("Failed to fetch"), "Export failed: Failed to fetch"],
     [
       "a write the host refuses",
       (call: HostCall) => {
         if (call.command === "export_file_write" && call.args.piece === 1) throw "The file could not be saved: /home/u/chosen.csv: No space left on device";
         return call.command === "export_file_choose" ? chosen : null;
       },
+      page(101, 100),
       "Export failed: The file could not be saved: /home/u/chosen.csv: No space left on device",
     ],
-  ])("drops the file after %s and says why", async (_, answer, message) => {
+  ] as [string, (call: HostCall) => unknown, Answer, string][])("drops the file after %s and says why", async (_, answer, second, message) => {
     const calls = installHost(answer);
-    const w = bench({}, [count(300), page(1, 100), new TypeError("Failed to fetch")]);
+    const w = bench({}, [count(300), page(1, 100), second, page(201, 100)]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
     expect(calls.at(-1)).toEqual({ command: "export_file_abort", args: { file: chosen.file } });

@@ -147,19 +147,26 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
         set.objects.setExportProgress((progress) => progress && { ...progress, total });
       }
       const writer = exportWriter(choices.format, cls, choices.vectors);
-      await file.write(writer.start());
+      // One piece is written while the next page is read, never more: the file, not the page, holds
+      // what was read.
+      const out = file;
+      let writing = out.write(writer.start());
+      // Its failure is taken where it is awaited; meanwhile it must not count as unhandled.
+      writing.catch(() => undefined);
       let done = 0;
       for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
         // A page that arrives after Cancel is dropped, and none is asked for after it.
         if (current.cancelled) return;
-        // Each page is written before the next is asked for: the file, not the page, holds them.
-        await file.write(writer.page(records));
+        await writing;
         if (current.cancelled) return;
+        writing = out.write(writer.page(records));
+        writing.catch(() => undefined);
         done += records.length;
         set.objects.setExportProgress((progress) => progress && { ...progress, done });
       }
-      await file.write(writer.end());
-      await file.finish();
+      await writing;
+      await out.write(writer.end());
+      await out.finish();
       file = null;
       set.objects.setExportChoices(null);
     } catch (failure) {
