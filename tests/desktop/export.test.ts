@@ -6,9 +6,9 @@ import { existsSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { startWeaviateDouble } from "../weaviate-double/src/index";
 import { startDesktop, type Desktop } from "./support/desktop";
-import { eventually, freshHome } from "./support/home";
+import { eventually, freshHome, sleep } from "./support/home";
 import { elementWithText, typeText } from "./support/pageDriving";
-import { scriptedSaveDialog } from "./support/saveDialog";
+import { scriptedSaveDialog, visibleWindows, xdotool } from "./support/saveDialog";
 
 const OBJECTS = 2_500;
 const CLASS = "Generated1";
@@ -102,5 +102,73 @@ describe("exporting from the desktop window", () => {
     expect(records).toEqual((await stored(vectors)).slice(0, count));
     expect(left(before)).toEqual([chosen]);
     expect(dialog.failed()).toEqual([]);
+  });
+});
+
+describe("exporting through the desktop's own save dialog, answered with its keys", () => {
+  const { home, env, left, remove } = freshHome();
+  let double: RunningDouble;
+  let desktop: Desktop;
+
+  const listings = async () =>
+    ((await (await fetch(double.url + "/__double/requests")).json()) as { path: string }[]).filter((request) => request.path.startsWith("/v1/objects?"));
+
+  beforeAll(async () => {
+    double = await startWeaviateDouble({ port: 0, generate: { classes: 1, objects: OBJECTS } });
+    desktop = await startDesktop({ env });
+    const { session } = desktop;
+    await typeText(session, await session.find("#endpoint"), double.url);
+    await session.click(await session.find("form.connection-panel button[type=submit]"));
+    await session.waitFor("return document.querySelectorAll('.class-tree button').length === 1");
+    await session.click(await elementWithText(session, ".tabs button", "objects"));
+    await session.waitFor("return document.querySelector('.object-count')?.textContent === '2,500 objects'");
+  });
+  afterAll(async () => {
+    await desktop?.close();
+    await double?.close();
+    remove();
+  });
+
+  // Presses Export for the whole class as JSON Lines; the dialog's window once it shows, focused.
+  async function pressExport(): Promise<string> {
+    const { session } = desktop;
+    await fetch(double.url + "/__double/requests", { method: "DELETE" });
+    await session.click(await session.find("button.export-btn"));
+    await session.click(await elementWithText(session, ".export-dialog .export-option", "JSON Lines"));
+    await session.click(await elementWithText(session, ".export-dialog .export-option", `All objects of ${CLASS}`));
+    await session.click(await session.find(".export-dialog button.export-run"));
+    expect(await eventually(() => visibleWindows("^Save As$").length === 1)).toBe(true);
+    const window = visibleWindows("^Save As$")[0];
+    xdotool("windowfocus", "--sync", window);
+    return window;
+  }
+
+  it("asks before it reads, then writes every object to the typed path", async () => {
+    const chosen = path.join(home, "typed.jsonl");
+    const before = left();
+    await pressExport();
+    // The dialog is open and nothing of the class has been read.
+    await sleep(300);
+    expect(await listings()).toEqual([]);
+    xdotool("key", "ctrl+a");
+    xdotool("type", "--delay", "5", chosen);
+    xdotool("key", "Return");
+    expect(await eventually(() => existsSync(chosen), 600)).toBe(true);
+    expect(readFileSync(chosen, "utf8").trimEnd().split("\n")).toHaveLength(OBJECTS);
+    expect((await listings()).length).toBe(OBJECTS / 100 + 1);
+    expect(left(before).filter((file) => !file.startsWith(path.join(home, ".local") + "/"))).toEqual([chosen]);
+    await desktop.session.waitFor("return !document.querySelector('.export-dialog .export-progress')");
+    await desktop.session.execute("document.querySelector('.export-dialog button.export-cancel')?.click()");
+  });
+
+  it("reads nothing when the user presses Escape in the dialog", async () => {
+    const before = left();
+    await pressExport();
+    xdotool("key", "Escape");
+    expect(await eventually(() => visibleWindows("^Save As$").length === 0)).toBe(true);
+    await sleep(500);
+    expect(await listings()).toEqual([]);
+    expect(left(before)).toEqual([]);
+    expect(await desktop.session.execute("return document.querySelector('.export-dialog button.export-run')?.textContent")).toBe("Export");
   });
 });

@@ -2,7 +2,6 @@
 // dialog is answered by the test through the test build's seam (support/saveDialog.ts), and once
 // by its keys, as the user does, with xdotool.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -10,7 +9,7 @@ import { startDesktop, type Desktop } from "./support/desktop";
 import { startElsewhere, type Elsewhere } from "./support/elsewhere";
 import { eventually, freshHome, sleep } from "./support/home";
 import { addDownloadLinks } from "./support/pageDriving";
-import { scriptedSaveDialog } from "./support/saveDialog";
+import { scriptedSaveDialog, visibleWindows, xdotool } from "./support/saveDialog";
 
 /** Runs in the page: a download of a Blob of `parts` (text, or byte arrays), as the page makes one. */
 const DOWNLOAD_BLOB = `
@@ -186,15 +185,6 @@ describe("the desktop's own save dialog, answered with its keys", () => {
   let desktop: Desktop;
   let before: string[];
 
-  const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
-  // xdotool's search ends with status 1 when nothing matches.
-  const visibleWindows = (name = ""): string[] => {
-    try {
-      return xdotool("search", "--onlyvisible", "--all", "--name", name).split("\n");
-    } catch {
-      return [];
-    }
-  };
   // Starts a download of `text` and waits for the dialog it opens; its window, focused.
   const openDialog = async (text: string): Promise<string> => {
     await desktop.session.execute(DOWNLOAD_BLOB, [text], "Article-2027-01-02.jsonl", "link");

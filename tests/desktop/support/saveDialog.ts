@@ -1,6 +1,7 @@
 // The test build's save dialog, answered by the test: KORVANE_TEST_SAVE_DIALOG names a folder whose
 // "answer" holds the chosen path (empty: Cancel); the program appends each dialog's settings to
 // "asked" there and each notice of a failed save to "failed".
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -35,4 +36,17 @@ export function scriptedSaveDialog() {
     },
     remove: () => rmSync(folder, { recursive: true, force: true }),
   };
+}
+
+/** The desktop's own dialog, driven by its keys as the user does. */
+export const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+
+/** The visible windows whose name matches `name` (a regular expression). */
+export function visibleWindows(name = ""): string[] {
+  // xdotool's search ends with status 1 when nothing matches.
+  try {
+    return xdotool("search", "--onlyvisible", "--all", "--name", name).split("\n");
+  } catch {
+    return [];
+  }
 }
