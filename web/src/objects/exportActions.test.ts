@@ -398,6 +398,17 @@ describe("runExport in the desktop window", () => {
     expect(w.state).toMatchObject({ objects: { exportError: "", exportChoices: null } });
   });
 
+  it("writes halves of surrogate pairs as U+FFFD, the pairs themselves as they are", async () => {
+    const calls = installHost((call) => (call.command === "export_file_choose" ? chosen : null));
+    const odd = { class: "Article", id: idOf(1), properties: { title: "a\uD800b\uDC00c😀" } };
+    const w = bench({}, [count(1), jsonResponse({ objects: [odd] })]);
+    // CSV writes text as it is (JSON escapes such halves itself).
+    w.actions.chooseExport({ scope: "all", format: "csv" });
+    await w.actions.runExport();
+    const text = calls.filter((call) => call.command === "export_file_write").map((call) => call.args.text).join("");
+    expect(text).toBe(`id,title,n\r\n${idOf(1)},a\uFFFDb\uFFFDc😀,\r\n`);
+  });
+
   it("reads nothing when the save dialog is cancelled", async () => {
     const calls = installHost(() => null);
     const w = bench({}, []);

@@ -40,7 +40,7 @@ async function hostFile(hostInvoke: HostInvoke, name: string): Promise<ExportFil
   return {
     async write(text) {
       if (text === "") return;
-      await invoke("export_file_write", { file, piece, text });
+      await invoke("export_file_write", { file, piece, text: wellFormed(text) });
       piece++;
     },
     async finish() {
@@ -51,6 +51,14 @@ async function hostFile(hostInvoke: HostInvoke, name: string): Promise<ExportFil
       void invoke("export_file_abort", { file }).catch(() => undefined);
     },
   };
+}
+
+// A text may hold halves of surrogate pairs (a server's JSON can escape them singly); the host takes
+// UTF-8 only. Each becomes U+FFFD, as it does when a browser writes the text into a download.
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+function wellFormed(text: string): string {
+  return text.replace(LONE_SURROGATE, "\uFFFD");
 }
 
 // The address of the last file stays valid until the next one (or a while), since a browser may
