@@ -102,7 +102,8 @@ async function main(): Promise<void> {
       const run = pageExport(page);
       const peak = await peakHeapWhile(cdp, run);
       const { ms, bytes, longestTask } = await run;
-      await page.locator(".export-dialog").waitFor({ state: "detached" });
+      await page.locator(".export-dialog .export-done").waitFor();
+      await page.click(".export-dialog button.export-cancel");
       const floor = await plainLoop(page, `${double.url}/v1/objects?class=${className}`);
       console.log(`${format}: file ${mib(bytes)}`);
       console.log(`  (a) Export -> file handed over: ${fmt(ms)}; plain fetch loop of the same pages: ${fmt(floor)}`);

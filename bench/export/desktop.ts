@@ -82,8 +82,8 @@ async function main(): Promise<void> {
         await sleep(100);
       }
       const ms = Date.now() - start;
-      await session.waitFor("return !!document.querySelector('.export-done') || !document.querySelector('.export-dialog')", { timeoutMs: 60_000 });
-      await session.execute("document.querySelector('.export-dialog button.export-cancel')?.click()");
+      await session.waitFor("return !!document.querySelector('.export-dialog .export-done')", { timeoutMs: 60_000 });
+      await session.click(await session.find(".export-dialog button.export-cancel"));
       const growth = (peak - before) / MIB;
       console.log(`${format}: file ${(statSync(file).size / MIB).toFixed(1)} MiB`);
       console.log(`  (a) Export -> file complete: ${ms} ms; plain fetch loop of the same pages: ${floorMs.toFixed(0)} ms`);

@@ -95,6 +95,9 @@ describe("exporting from the desktop window", () => {
     expect((await dialog.next(asked)).name).toBe(`${CLASS}-${today()}.${ext}`);
     // The file takes its name only once it is complete.
     expect(await eventually(() => existsSync(chosen), 600)).toBe(true);
+    // The receipt names the file as saved, and stays until the dialog is closed.
+    await session.waitFor(`return document.querySelector('.export-dialog .export-done')?.textContent === ${JSON.stringify(`Saved ${count.toLocaleString("en-US")} ${count === 1 ? "object" : "objects"} to chosen.${ext}.`)}`);
+    await session.click(await session.find(".export-dialog button.export-cancel"));
     await session.waitFor("return !document.querySelector('.export-dialog')");
     const text = readFileSync(chosen, "utf8");
     const records = format === "JSON array" ? (JSON.parse(text) as unknown[]) : text.trimEnd().split("\n").map((line) => JSON.parse(line) as unknown);
@@ -157,8 +160,9 @@ describe("exporting through the desktop's own save dialog, answered with its key
     expect(readFileSync(chosen, "utf8").trimEnd().split("\n")).toHaveLength(OBJECTS);
     expect((await listings()).length).toBe(OBJECTS / 100 + 1);
     expect(left(before).filter((file) => !file.startsWith(path.join(home, ".local") + "/"))).toEqual([chosen]);
-    await desktop.session.waitFor("return !document.querySelector('.export-dialog .export-progress')");
-    await desktop.session.execute("document.querySelector('.export-dialog button.export-cancel')?.click()");
+    // The receipt names the file as the user typed it, not as proposed.
+    await desktop.session.waitFor("return document.querySelector('.export-dialog .export-done')?.textContent === 'Saved 2,500 objects to typed.jsonl.'");
+    await desktop.session.click(await desktop.session.find(".export-dialog button.export-cancel"));
   });
 
   it("reads nothing when the user presses Escape in the dialog", async () => {

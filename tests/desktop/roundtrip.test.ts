@@ -56,7 +56,10 @@ describe("a whole class exported and imported again in the desktop window", () =
     }
     await session.click(await session.find(".export-dialog button.export-run"));
     await dialog.next(asked);
-    await session.waitFor("return !document.querySelector('.export-dialog')", { timeoutMs: 60_000 });
+    await session.waitFor(`return document.querySelector('.export-dialog .export-done')?.textContent === 'Saved ${SAMPLE_OBJECTS} objects to ${path.basename(file)}.'`, {
+      timeoutMs: 60_000,
+    });
+    await session.click(await session.find(".export-dialog button.export-cancel"));
     expect(dialog.failed()).toEqual([]);
     return readFileSync(file, "utf8");
   }

@@ -57,8 +57,14 @@ async function exported(page: Page, format: Format, scope: string, vectors = fal
     dialog(page).locator("button.export-run").click(),
   ]);
   const text = await readFile((await download.path())!, "utf8");
+  // The receipt names the file and stays until the dialog is closed.
+  const name = download.suggestedFilename();
+  const receipt = await dialog(page).locator(".export-done").textContent();
+  expect(receipt).toMatch(new RegExp(`^Saved [\\d,]+ objects? to ${name.replaceAll(".", "\\.")}\\.$`));
+  expect(await dialog(page).locator("button.export-cancel").textContent()).toBe("Close");
+  await dialog(page).locator("button.export-cancel").click();
   await dialog(page).waitFor({ state: "detached" });
-  return { name: download.suggestedFilename(), text };
+  return { name, text };
 }
 
 function today(): string {
@@ -124,7 +130,7 @@ describe("exporting the whole class", () => {
     // The page is not frozen: a script still runs between pages.
     expect(await page.evaluate(() => document.querySelectorAll(".export-dialog input:disabled").length)).toBe(6);
     await rig.double.clearFaults();
-    await dialog(page).waitFor({ state: "detached", timeout: 50_000 });
+    await dialog(page).locator(".export-done", { hasText: /^Saved 20,000 objects to / }).waitFor({ timeout: 50_000 });
     await expect.poll(() => downloads.length).toBe(1);
   });
 });

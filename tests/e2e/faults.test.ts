@@ -138,11 +138,11 @@ describe("a server that fails at random", () => {
         await dialog.locator(".export-option", { hasText: /^All objects of Row$/ }).click();
       }
       await dialog.locator("button.export-run").click();
-      // Ended: the dialog gone with its file, or still open with the reason and no progress.
+      // Ended: the receipt of its file, or the reason, with no progress.
       await expect
-        .poll(async () => (await dialog.count()) === 0 || (await dialog.locator(".error-message").count()) > 0, { timeout: 120_000 })
+        .poll(async () => (await dialog.locator(".export-done").count()) > 0 || (await dialog.locator(".error-message").count()) > 0, { timeout: 120_000 })
         .toBe(true);
-      if ((await dialog.count()) === 0) break;
+      if ((await dialog.locator(".export-done").count()) > 0) break;
       failures++;
       expect(await dialog.locator(".error-message").textContent()).toMatch(/^Export failed: \S/);
       expect(await dialog.locator(".export-progress").count()).toBe(0);

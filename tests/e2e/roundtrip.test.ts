@@ -26,8 +26,11 @@ async function exported(page: Page, format: Format): Promise<{ name: string; tex
   );
   const [download] = await Promise.all([page.waitForEvent("download", { timeout: 30_000 }), dialog(page).locator("button.export-run").click()]);
   const text = await readFile((await download.path())!, "utf8");
+  const name = download.suggestedFilename();
+  expect(await dialog(page).locator(".export-done").textContent()).toBe(`Saved ${SAMPLE_OBJECTS} objects to ${name}.`);
+  await dialog(page).locator("button.export-cancel").click();
   await dialog(page).waitFor({ state: "detached" });
-  return { name: download.suggestedFilename(), text };
+  return { name, text };
 }
 
 async function cards(page: Page): Promise<string[]> {

@@ -85,3 +85,9 @@ export function offsetRepeatCheck(): (ids: readonly (string | null)[]) => void {
     previous = ids;
   };
 }
+
+// The receipt of a complete export: "Saved 50,015 objects to Article-2027-01-04.csv." with the file's
+// name as saved.
+export function exportDoneText(done: number, fileName: string): string {
+  return "Saved " + count(done) + (done === 1 ? " object" : " objects") + " to " + fileName + ".";
+}

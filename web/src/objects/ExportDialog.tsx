@@ -1,5 +1,5 @@
 // The Objects tab's export: the "Export…" button of the controls row and its dialog (format, scope,
-// vectors, progress with Cancel). Its actions live in actions/export.ts.
+// vectors, progress with Cancel, the receipt of a saved file). Its actions live in exportActions.ts.
 import { Fragment, type JSX } from "preact";
 import { useEffect, useRef } from "preact/hooks";
 import type { WorkbenchView } from "../view";
@@ -9,7 +9,7 @@ import { EXPORT_FORMATS } from "../logic/exportFormat";
 import { exportProgressText, type ExportChoices, type ExportScope } from "../logic/exportPages";
 import { ErrorMessage } from "../panels/ErrorMessage";
 
-export interface ExportControlProps extends Pick<ObjectsState, "exportChoices" | "exportProgress" | "exportError"> {
+export interface ExportControlProps extends Pick<ObjectsState, "exportChoices" | "exportProgress" | "exportError" | "exportSaved"> {
   className: string;
   // Objects are shown, so the page can be exported.
   hasPage: boolean;
@@ -26,6 +26,7 @@ export function exportControlProps(view: WorkbenchView): ExportControlProps {
     exportChoices: objects.exportChoices,
     exportProgress: objects.exportProgress,
     exportError: objects.exportError,
+    exportSaved: objects.exportSaved,
     className: schema.currentClass ? className(schema.currentClass) : "",
     hasPage: objects.objects.length > 0,
     openExport: actions.openExport,
@@ -129,13 +130,18 @@ function ExportDialog(props: ExportControlProps & { choices: ExportChoices }) {
           </div>
         )}
         <ErrorMessage text={props.exportError} />
+        {props.exportSaved !== "" && (
+          <p class="export-done" role="status">
+            {props.exportSaved}
+          </p>
+        )}
         <div class="export-actions">
           <button
             type="button"
             class="secondary export-cancel"
             onClick={running ? props.cancelExport : props.closeExport}
           >
-            Cancel
+            {props.exportSaved !== "" ? "Close" : "Cancel"}
           </button>
           <button
             type="button"

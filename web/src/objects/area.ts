@@ -38,11 +38,13 @@ export interface ObjectsState {
   editError: string;
   pendingDeleteId: string | null;
   deleting: boolean;
-  // The export dialog's choices while it is open (else null), the export under way, and how the last
-  // one failed (logic/exportPages.ts).
+  // The export dialog's choices while it is open (else null), the export under way, how the last
+  // one failed, and the receipt of the last complete one ("Saved … to …", shown until the dialog
+  // closes) (logic/exportPages.ts).
   exportChoices: ExportChoices | null;
   exportProgress: ExportProgress | null;
   exportError: string;
+  exportSaved: string;
 }
 
 export const INITIAL_OBJECTS: Readonly<ObjectsState> = Object.freeze({
@@ -70,6 +72,7 @@ export const INITIAL_OBJECTS: Readonly<ObjectsState> = Object.freeze({
   exportChoices: null,
   exportProgress: null,
   exportError: "",
+  exportSaved: "",
 });
 
 export type ObjectsSetters = SettersOf<ObjectsState>;

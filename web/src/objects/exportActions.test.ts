@@ -64,6 +64,20 @@ describe("openExport", () => {
   });
 });
 
+describe("the receipt", () => {
+  it("stays until the dialog is closed, and a new export or opening starts without it", async () => {
+    const w = bench({}, [count(2), page(1, 2), count(2), page(1, 2)]);
+    w.actions.chooseExport({ scope: "all", format: "csv" });
+    await w.actions.runExport();
+    expect(w.state.objects.exportSaved).toMatch(/^Saved 2 objects to Article-\d{4}-\d{2}-\d{2}\.csv\.$/);
+    const running = w.actions.runExport();
+    expect(w.state.objects.exportSaved).toBe("");
+    await running;
+    w.actions.closeExport();
+    expect(w.state.objects).toMatchObject({ exportChoices: null, exportSaved: "" });
+  });
+});
+
 describe("runExport of all objects", () => {
   it("counts, then walks the cursor in pages of 100 and saves one file", async () => {
     const w = bench({}, [count(250), page(1, 100), page(101, 100), page(201, 50)]);
@@ -79,7 +93,7 @@ describe("runExport of all objects", () => {
     expect(saved[0].name).toMatch(/^Article-\d{4}-\d{2}-\d{2}\.jsonl$/);
     const lines = (await saved[0].file.text()).trimEnd().split("\n").map((line) => JSON.parse(line) as ObjectRecord);
     expect(lines.map((line) => line.id)).toEqual(Array.from({ length: 250 }, (_, i) => idOf(i + 1)));
-    expect(w.state).toMatchObject({ objects: { exportChoices: null, exportProgress: null, exportError: "" } });
+    expect(w.state).toMatchObject({ objects: { exportChoices: { scope: "all" }, exportProgress: null, exportError: "", exportSaved: `Saved 250 objects to ${saved[0].name}.` } });
   });
 
   it("stops after a page of fewer than 100, and takes a full last page's empty follower as the end", async () => {
@@ -193,7 +207,7 @@ describe("runExport of all objects", () => {
     fail();
     await Promise.all([first, second]);
     expect(saved).toHaveLength(1);
-    expect(w.state).toMatchObject({ objects: { exportChoices: null, exportProgress: null, exportError: "" } });
+    expect(w.state).toMatchObject({ objects: { exportChoices: { scope: "all" }, exportProgress: null, exportError: "", exportSaved: `Saved 1 object to ${saved[0].name}.` } });
   });
 
   it("runs one export at a time and keeps the dialog open while it runs", async () => {
@@ -367,7 +381,7 @@ describe("runExport in the desktop window", () => {
     const text = writes.map((call) => call.args.text).join("");
     expect(text.split("\r\n")).toHaveLength(152);
     expect(saved).toEqual([]);
-    expect(w.state).toMatchObject({ objects: { exportChoices: null, exportError: "" } });
+    expect(w.state).toMatchObject({ objects: { exportError: "", exportSaved: "Saved 150 objects to chosen.csv." } });
   });
 
   it("reads the next page while a piece is written, but never runs ahead of the file by more", async () => {
@@ -395,7 +409,7 @@ describe("runExport in the desktop window", () => {
       waiting.shift()?.();
       await new Promise((resolve) => setTimeout(resolve, 1));
     }
-    expect(w.state).toMatchObject({ objects: { exportError: "", exportChoices: null } });
+    expect(w.state).toMatchObject({ objects: { exportError: "", exportSaved: "Saved 350 objects to chosen.csv." } });
   });
 
   it("writes halves of surrogate pairs as U+FFFD, the pairs themselves as they are", async () => {

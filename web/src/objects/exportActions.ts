@@ -13,6 +13,7 @@ import {
   EXPORT_PAGE_SIZE,
   RepeatedObjects,
   cursorRepeatCheck,
+  exportDoneText,
   exportListUrl,
   exportObjectUrl,
   offsetRepeatCheck,
@@ -48,6 +49,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
     const scope = objects.length > 0 ? "page" : "all";
     set.objects.setExportChoices({ format: exportChoices?.format ?? "json", scope, vectors: exportChoices?.vectors ?? false });
     set.objects.setExportError("");
+    set.objects.setExportSaved("");
   }
 
   function chooseExport(choices: Partial<ExportChoices>): void {
@@ -55,7 +57,9 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
   }
 
   function closeExport(): void {
-    if (run === null) set.objects.setExportChoices(null);
+    if (run !== null) return;
+    set.objects.setExportChoices(null);
+    set.objects.setExportSaved("");
   }
 
   const post = (query: string) => graphqlAnswer(ctx, query);
@@ -134,6 +138,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
     const name = className(cls);
     const plan: ExportPlan = { cls, scope: onPage ? scopeForClass(scopeChoicesOf(view), name) : scope, vectors: choices.vectors };
     set.objects.setExportError("");
+    set.objects.setExportSaved("");
     set.objects.setExportProgress({ done: 0, total: onPage ? objects.length : null });
     let file: ExportFile | null = null;
     try {
@@ -166,9 +171,10 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
       }
       await writing;
       await out.write(writer.end());
-      await out.finish();
+      const savedAs = await out.finish();
       file = null;
-      set.objects.setExportChoices(null);
+      // The receipt stays in the dialog until the user closes it.
+      set.objects.setExportSaved(exportDoneText(done, savedAs));
     } catch (failure) {
       if (current.cancelled) return;
       set.objects.setExportError(
