@@ -4,7 +4,7 @@
 import { fileURLToPath } from "node:url";
 import { describe, expect, it } from "vitest";
 import { float32Bytes, packedFloat64, packedInt64, uuidBytes } from "../src/grpc/encode.js";
-import { SearchRequestSpec } from "../src/grpc/messages.js";
+import { SearchRequestLayout } from "../src/grpc/messages.js";
 import { decodeMessage } from "../src/grpc/protojson.js";
 import { startWeaviateDouble } from "../src/index.js";
 import { Answer, call, useDouble } from "./helpers.js";
@@ -261,7 +261,7 @@ describe("failed calls", () => {
   });
 
   it("reads members by either name and ignores unknown ones", () => {
-    const msg = decodeMessage(Buffer.from('{"collection": "A", "uses_127_api": true, "limit": "3", "nope": {"x": [1]}, "sort_by": [{"path": ["p"]}]}'), SearchRequestSpec);
+    const msg = decodeMessage(Buffer.from('{"collection": "A", "uses_127_api": true, "limit": "3", "nope": {"x": [1]}, "sort_by": [{"path": ["p"]}]}'), SearchRequestLayout);
     expect(msg).toEqual({ collection: "A", uses127Api: true, limit: 3, sortBy: [{ path: ["p"] }] });
   });
 });

@@ -1,21 +1,21 @@
 // The request messages of the weaviate.v1 service that the JSON road reads, member by member, and the
 // shapes the methods see after decoding.
 
-import { FieldSpec, MessageSpec } from "./protojson.js";
+import { FieldLayout, MessageLayout } from "./protojson.js";
 
-const str: FieldSpec = { type: "string" };
-const strs: FieldSpec = { type: "string", list: true };
-const bool: FieldSpec = { type: "bool" };
-const u32: FieldSpec = { type: "uint32" };
-const f64: FieldSpec = { type: "double" };
-const f32: FieldSpec = { type: "float" };
-const bytes: FieldSpec = { type: "bytes" };
-/** A message member; its spec is built on first use (the specs refer to each other) and then kept. */
-const msg = (spec: () => MessageSpec, list = false): FieldSpec => {
-  let built: MessageSpec | undefined;
-  return { type: { msg: () => (built ??= spec()) }, list };
+const str: FieldLayout = { type: "string" };
+const strs: FieldLayout = { type: "string", list: true };
+const bool: FieldLayout = { type: "bool" };
+const u32: FieldLayout = { type: "uint32" };
+const f64: FieldLayout = { type: "double" };
+const f32: FieldLayout = { type: "float" };
+const bytes: FieldLayout = { type: "bytes" };
+/** A message member; its layout is built on first use (the layouts refer to each other) and then kept. */
+const msg = (layout: () => MessageLayout, list = false): FieldLayout => {
+  let built: MessageLayout | undefined;
+  return { type: { msg: () => (built ??= layout()) }, list };
 };
-const list = (type: FieldSpec["type"]): MessageSpec => ({ values: { type, list: true } });
+const list = (type: FieldLayout["type"]): MessageLayout => ({ values: { type, list: true } });
 
 export const OPERATORS = [
   "OPERATOR_UNSPECIFIED", "OPERATOR_EQUAL", "OPERATOR_NOT_EQUAL", "OPERATOR_GREATER_THAN", "OPERATOR_GREATER_THAN_EQUAL",
@@ -26,13 +26,13 @@ const VECTOR_TYPES = ["VECTOR_TYPE_UNSPECIFIED", "VECTOR_TYPE_SINGLE_FP32", "VEC
 const FUSION_TYPES = ["FUSION_TYPE_UNSPECIFIED", "FUSION_TYPE_RANKED", "FUSION_TYPE_RELATIVE_SCORE"] as const;
 const CONSISTENCY = ["CONSISTENCY_LEVEL_UNSPECIFIED", "CONSISTENCY_LEVEL_ONE", "CONSISTENCY_LEVEL_QUORUM", "CONSISTENCY_LEVEL_ALL"] as const;
 
-const FilterTarget = (): MessageSpec => ({
+const FilterTarget = (): MessageLayout => ({
   property: str,
   singleTarget: msg(() => ({ on: str, target: msg(FilterTarget) })),
   multiTarget: msg(() => ({ on: str, target: msg(FilterTarget), targetCollection: str })),
 });
 
-const Filters = (): MessageSpec => ({
+const Filters = (): MessageLayout => ({
   operator: { type: { enum: OPERATORS } },
   filters: msg(Filters, true),
   valueText: str,
@@ -47,10 +47,10 @@ const Filters = (): MessageSpec => ({
   target: msg(FilterTarget),
 });
 
-const Vectors = (): MessageSpec => ({ name: str, index: { type: "uint64" }, vectorBytes: bytes, type: { type: { enum: VECTOR_TYPES } } });
-const Targets = (): MessageSpec => ({ targetVectors: strs });
+const Vectors = (): MessageLayout => ({ name: str, index: { type: "uint64" }, vectorBytes: bytes, type: { type: { enum: VECTOR_TYPES } } });
+const Targets = (): MessageLayout => ({ targetVectors: strs });
 
-const NearVector = (): MessageSpec => ({
+const NearVector = (): MessageLayout => ({
   vector: { type: "float", list: true },
   certainty: f64,
   distance: f64,
@@ -61,9 +61,9 @@ const NearVector = (): MessageSpec => ({
   vectorForTargets: msg(() => ({ name: str, vectorBytes: bytes, vectors: msg(Vectors, true) }), true),
   vectors: msg(Vectors, true),
 });
-const NearObject = (): MessageSpec => ({ id: str, certainty: f64, distance: f64, targetVectors: strs, targets: msg(Targets) });
-const NearText = (): MessageSpec => ({ query: strs, certainty: f64, distance: f64, targetVectors: strs, targets: msg(Targets) });
-const Hybrid = (): MessageSpec => ({
+const NearObject = (): MessageLayout => ({ id: str, certainty: f64, distance: f64, targetVectors: strs, targets: msg(Targets) });
+const NearText = (): MessageLayout => ({ query: strs, certainty: f64, distance: f64, targetVectors: strs, targets: msg(Targets) });
+const Hybrid = (): MessageLayout => ({
   query: str,
   properties: strs,
   vector: { type: "float", list: true },
@@ -80,19 +80,19 @@ const Hybrid = (): MessageSpec => ({
   nearVector: msg(NearVector),
 });
 
-const Metadata = (): MessageSpec => ({
+const Metadata = (): MessageLayout => ({
   uuid: bool, vector: bool, creationTimeUnix: bool, lastUpdateTimeUnix: bool, distance: bool, certainty: bool,
   score: bool, explainScore: bool, isConsistent: bool, vectors: strs,
 });
-const ObjectProperties = (): MessageSpec => ({ propName: str, primitiveProperties: strs, objectProperties: msg(ObjectProperties, true) });
-const Properties = (): MessageSpec => ({
+const ObjectProperties = (): MessageLayout => ({ propName: str, primitiveProperties: strs, objectProperties: msg(ObjectProperties, true) });
+const Properties = (): MessageLayout => ({
   nonRefProperties: strs,
   refProperties: msg(() => ({ referenceProperty: str, properties: msg(Properties), metadata: msg(Metadata), targetCollection: str }), true),
   objectProperties: msg(ObjectProperties, true),
   returnAllNonrefProperties: bool,
 });
 
-export const SearchRequestSpec: MessageSpec = {
+export const SearchRequestLayout: MessageLayout = {
   collection: str,
   tenant: str,
   consistencyLevel: { type: { enum: CONSISTENCY } },
@@ -114,7 +114,7 @@ export const SearchRequestSpec: MessageSpec = {
   uses127Api: bool,
 };
 
-export const AggregateRequestSpec: MessageSpec = {
+export const AggregateRequestLayout: MessageLayout = {
   collection: str,
   tenant: str,
   objectsCount: bool,
@@ -127,8 +127,8 @@ export const AggregateRequestSpec: MessageSpec = {
   nearText: msg(NearText),
 };
 
-const listOf = (values: FieldSpec): MessageSpec => ({ propName: str, values });
-const ObjectValue = (): MessageSpec => ({
+const listOf = (values: FieldLayout): MessageLayout => ({ propName: str, values });
+const ObjectValue = (): MessageLayout => ({
   nonRefProperties: { type: "struct" },
   numberArrayProperties: msg(() => ({ ...listOf({ type: "double", list: true }), valuesBytes: bytes }), true),
   intArrayProperties: msg(() => listOf({ type: "int64", list: true }), true),
@@ -138,19 +138,19 @@ const ObjectValue = (): MessageSpec => ({
   objectArrayProperties: msg(() => ({ propName: str, values: msg(ObjectValue, true) }), true),
   emptyListProps: strs,
 });
-const BatchProperties = (): MessageSpec => ({
+const BatchProperties = (): MessageLayout => ({
   ...ObjectValue(),
   singleTargetRefProps: msg(() => ({ propName: str, uuids: strs }), true),
   multiTargetRefProps: msg(() => ({ propName: str, uuids: strs, targetCollection: str }), true),
 });
 
-export const BatchObjectsRequestSpec: MessageSpec = {
+export const BatchObjectsRequestLayout: MessageLayout = {
   objects: msg(() => ({ uuid: str, vector: { type: "float", list: true }, properties: msg(BatchProperties), collection: str, tenant: str, vectorBytes: bytes, vectors: msg(Vectors, true) }), true),
 };
 
-export const BatchDeleteRequestSpec: MessageSpec = { collection: str, filters: msg(Filters), verbose: bool, dryRun: bool, tenant: str };
+export const BatchDeleteRequestLayout: MessageLayout = { collection: str, filters: msg(Filters), verbose: bool, dryRun: bool, tenant: str };
 
-export const TenantsGetRequestSpec: MessageSpec = { collection: str, names: msg(() => list("string")) };
+export const TenantsGetRequestLayout: MessageLayout = { collection: str, names: msg(() => list("string")) };
 
 export interface FilterTargetMsg {
   property?: string;

@@ -22,14 +22,15 @@ type Node = { src: Source; at: number; end: number } & Shape;
 const rawOf = (node: Node) => node.src.text.slice(node.at, node.end);
 
 export type Scalar = "string" | "bool" | "int32" | "uint32" | "int64" | "uint64" | "float" | "double" | "bytes" | "struct";
-export type FieldType = Scalar | { enum: readonly string[] } | { msg: () => MessageSpec };
-export interface FieldSpec {
+export type FieldType = Scalar | { enum: readonly string[] } | { msg: () => MessageLayout };
+export interface FieldLayout {
   type: FieldType;
   list?: boolean;
   /** A map<string, type> field. */
   map?: boolean;
 }
-export type MessageSpec = Record<string, FieldSpec>;
+// A message's members by their JSON name: what the reader takes and how it types each one.
+export type MessageLayout = Record<string, FieldLayout>;
 
 const syntax = (pos: Pos, detail: string): never => {
   throw new RpcError("unknown", `proto: syntax error (line ${pos.line}:${pos.col}): ${detail}`);
@@ -195,12 +196,12 @@ function scalar(node: Node, type: FieldType, name: string): unknown {
   }
 }
 
-function message(node: Node, spec: MessageSpec): Record<string, unknown> {
+function message(node: Node, layout: MessageLayout): Record<string, unknown> {
   if (node.t !== "obj") return invalid(node, `unexpected token ${rawOf(node)}`);
   const out: Record<string, unknown> = {};
   for (const [key, v] of node.members) {
     const name = camel(key);
-    const field = Object.prototype.hasOwnProperty.call(spec, name) ? spec[name] : undefined;
+    const field = Object.prototype.hasOwnProperty.call(layout, name) ? layout[name] : undefined;
     if (!field || v.t === "null") continue;
     if (field.map) {
       if (v.t !== "obj") invalid(v, `unexpected token ${rawOf(v)}`);
@@ -214,8 +215,8 @@ function message(node: Node, spec: MessageSpec): Record<string, unknown> {
 }
 
 /** Decodes a request body into the message's members (absent members stay undefined). */
-export function decodeMessage<T>(body: Buffer | null, spec: MessageSpec): T {
+export function decodeMessage<T>(body: Buffer | null, layout: MessageLayout): T {
   const text = body ? body.toString("utf8") : "";
   if (!text.trim()) return {} as T;
-  return message(parse(text), spec) as T;
+  return message(parse(text), layout) as T;
 }

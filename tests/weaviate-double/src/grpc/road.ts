@@ -10,8 +10,8 @@ import { Router } from "../http/router.js";
 import { aggregateMethod } from "./aggregate.js";
 import { RpcError, plainText, rpcErrorReply, rpcFail } from "./errors.js";
 import { batchDeleteMethod, batchObjectsMethod } from "./batch.js";
-import { AggregateRequestSpec, BatchDeleteRequestSpec, BatchObjectsRequestSpec, SearchRequestSpec, TenantsGetRequestSpec } from "./messages.js";
-import { MessageSpec, decodeMessage } from "./protojson.js";
+import { AggregateRequestLayout, BatchDeleteRequestLayout, BatchObjectsRequestLayout, SearchRequestLayout, TenantsGetRequestLayout } from "./messages.js";
+import { MessageLayout, decodeMessage } from "./protojson.js";
 import { searchMethod } from "./search.js";
 import { tenantsGetMethod } from "./tenants.js";
 
@@ -19,16 +19,16 @@ export const GRPC_WEB_PREFIX = "/v1/grpc-web/";
 const SERVICE = "weaviate.v1.Weaviate";
 
 interface Method {
-  spec: MessageSpec;
+  layout: MessageLayout;
   run(req: DoubleRequest, ctx: DoubleContext, msg: never): unknown;
 }
 
 const METHODS: Record<string, Method> = {
-  Search: { spec: SearchRequestSpec, run: searchMethod },
-  Aggregate: { spec: AggregateRequestSpec, run: aggregateMethod },
-  TenantsGet: { spec: TenantsGetRequestSpec, run: tenantsGetMethod },
-  BatchObjects: { spec: BatchObjectsRequestSpec, run: batchObjectsMethod },
-  BatchDelete: { spec: BatchDeleteRequestSpec, run: batchDeleteMethod },
+  Search: { layout: SearchRequestLayout, run: searchMethod },
+  Aggregate: { layout: AggregateRequestLayout, run: aggregateMethod },
+  TenantsGet: { layout: TenantsGetRequestLayout, run: tenantsGetMethod },
+  BatchObjects: { layout: BatchObjectsRequestLayout, run: batchObjectsMethod },
+  BatchDelete: { layout: BatchDeleteRequestLayout, run: batchDeleteMethod },
 };
 
 /** What a page on another origin may read of an answer, and (preflight) send. */
@@ -63,7 +63,7 @@ function answer(req: DoubleRequest, ctx: DoubleContext): Reply {
   if (!method || type !== "application/json" || req.headers["connect-protocol-version"] === undefined) return notFound();
   try {
     authenticate(req, ctx);
-    const msg = decodeMessage(req.body, method.spec);
+    const msg = decodeMessage(req.body, method.layout);
     return jsonReply(200, method.run(req, ctx, msg as never));
   } catch (e) {
     if (e instanceof RpcError) return rpcErrorReply(e);
