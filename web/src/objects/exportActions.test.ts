@@ -133,6 +133,21 @@ describe("runExport of all objects", () => {
     expect(seen).toEqual([{ done: 100, total: 150 }]);
   });
 
+  it("draws the count a few times a second, not once a page", async () => {
+    const seen: unknown[] = [];
+    let now = 0;
+    vi.spyOn(performance, "now").mockImplementation(() => now);
+    const look = (response: Response) => () => {
+      seen.push(w.state.objects.exportProgress);
+      return response;
+    };
+    const w = bench({}, [count(450), page(1, 100), look(page(101, 100)), look(page(201, 100)), () => ((now = 250), page(301, 100)), look(page(401, 50))]);
+    w.actions.chooseExport({ scope: "all" });
+    await w.actions.runExport();
+    expect(seen).toEqual([{ done: 100, total: 450 }, { done: 100, total: 450 }, { done: 400, total: 450 }]);
+    expect(w.state.objects.exportSaved).toMatch(/^Saved 450 objects to /);
+  });
+
   it("goes on without a total when the count fails", async () => {
     const seen: unknown[] = [];
     const w = bench({}, [

@@ -34,6 +34,8 @@ interface ExportPlan {
   vectors: boolean;
 }
 
+const PROGRESS_EVERY_MS = 200;
+
 interface Run {
   cancelled: boolean;
 }
@@ -159,6 +161,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
       // Its failure is taken where it is awaited; meanwhile it must not count as unhandled.
       writing.catch(() => undefined);
       let done = 0;
+      let shownAt = -Infinity;
       for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
         // A page that arrives after Cancel is dropped, and none is asked for after it.
         if (current.cancelled) return;
@@ -167,7 +170,14 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
         writing = out.write(writer.page(records));
         writing.catch(() => undefined);
         done += records.length;
-        set.objects.setExportProgress((progress) => progress && { ...progress, done });
+        // Drawing the dialog costs more than reading a page from a server nearby: the count is shown
+        // a few times a second, not once a page.
+        const now = performance.now();
+        if (now - shownAt >= PROGRESS_EVERY_MS) {
+          shownAt = now;
+          const shown = done;
+          set.objects.setExportProgress((progress) => progress && { ...progress, done: shown });
+        }
       }
       await writing;
       await out.write(writer.end());
