@@ -33,6 +33,8 @@ export async function scheduleFaults(
   double: DoubleControl,
   { method, path, slots, count, seed }: { method: string; path: string; slots: number; count: number; seed: number },
 ): Promise<string[]> {
+  // More failing slots than slots would never be drawn: the loop below would not end.
+  if (count > slots) throw new RangeError(`${count} faults do not fit in ${slots} requests`);
   const random = seeded(seed);
   const failing = new Set<number>();
   while (failing.size < count) failing.add(Math.floor(random() * slots));
