@@ -75,6 +75,8 @@ export async function bridgeRoute(
   if (!needsNativeBridge(url)) return undefined;
   const invoke = await loadInvoke();
   if (!invoke) return undefined;
+  // The host sends what it is handed and cannot be called back: a request cancelled by now stays unsent.
+  init?.signal?.throwIfAborted();
   const request: NativeHttpRequest = {
     url,
     method: init?.method ?? "GET",

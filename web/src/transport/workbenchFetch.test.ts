@@ -95,4 +95,30 @@ describe("workbenchFetch", () => {
     await expect(workbenchFetch(url, {}, listener)).rejects.toBeInstanceOf(TypeError);
     expect(outcomes).toStrictEqual(["no-answer"]);
   });
+
+  // In the window an https request to another machine goes to the host, which sends it whatever the page
+  // does next: a request cancelled before that must never reach the host.
+  it.each([
+    ["before it starts", (cancel: AbortController) => cancel.abort(), () => undefined],
+    ["while the host's module loads", () => undefined, (cancel: AbortController) => cancel.abort()],
+  ])("never hands the host a request its caller cancelled %s", async (_, before, after) => {
+    const sent: string[] = [];
+    const host = { invoke: async (command: string) => void sent.push(command) };
+    (globalThis as { window?: unknown }).window = { __KORVANE_HOST__: host };
+    try {
+      const { outcomes, listener } = recordOutcomes();
+      const cancel = new AbortController();
+      before(cancel);
+      const pending = workbenchFetch("https://weaviate.example/v1/batch/objects", { method: "POST", body: "{}", signal: cancel.signal }, listener);
+      after(cancel);
+      const failure = await pending.catch((error: unknown) => error);
+      expect((failure as DOMException).name).toBe("AbortError");
+      expect(outcomes).toStrictEqual(["cancelled"]);
+      // The host's module has loaded by now; nothing may follow.
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(sent).toStrictEqual([]);
+    } finally {
+      delete (globalThis as { window?: unknown }).window;
+    }
+  });
 });

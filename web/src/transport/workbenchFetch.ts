@@ -40,7 +40,7 @@ export async function workbenchFetch(
   const url = urlTextOf(target);
   const bound = startBound(timeoutMs, signal);
   try {
-    const bridged = await bound.settle(bridgeRoute(url, { ...options, timeoutMs }));
+    const bridged = await bound.settle(bridgeRoute(url, { ...options, timeoutMs, signal: bound.signal }));
     const response = bridged ?? (await bound.settle(wholeAnswer(target, { ...options, signal: bound.signal })));
     onOutcome?.(url, "answered");
     return response;
