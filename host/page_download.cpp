@@ -79,4 +79,10 @@ std::string save_file_name(std::string_view suggested) {
   return cut + std::string(extension);
 }
 
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace korvane::host

@@ -28,4 +28,8 @@ bool is_page_download(std::string_view request_uri, std::string_view page_uri);
 // extension; FALLBACK_SAVE_NAME when nothing is left.
 std::string save_file_name(std::string_view suggested);
 
+// The folder of a path a save dialog chose: all before its last "/" ("/" for a file at the root,
+// "." for a bare name).
+std::string folder_of(const std::string& path);
+
 }  // namespace korvane::host

@@ -55,9 +55,4 @@ void SaveDialog::answer(SaveAnswer answer) {
   answered(std::move(answer));
 }
 
-std::string folder_of(const std::string& path) {
-  GCharPtr folder(g_path_get_dirname(path.c_str()));
-  return folder.get();
-}
-
 }  // namespace korvane::host::gtk

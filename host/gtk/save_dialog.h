@@ -34,7 +34,4 @@ class SaveDialog {
   std::function<void(SaveAnswer)> answered_;
 };
 
-// The folder of a chosen path.
-std::string folder_of(const std::string& path);
-
 }  // namespace korvane::host::gtk

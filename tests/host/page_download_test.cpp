@@ -82,5 +82,13 @@ TEST(PageDownload, LongNamesAreCutToTheFileSystemsLimitKeepingTheExtension) {
             std::string(MAX_SAVE_NAME_BYTES, 'c'));
 }
 
+
+// Where the next dialog opens and where a save's hidden partial goes.
+TEST(PageDownload, TheFolderOfAChosenPathIsAllBeforeItsLastSlash) {
+  EXPECT_EQ(folder_of("/home/ada/exports/Article.csv"), "/home/ada/exports");
+  EXPECT_EQ(folder_of("/Article.csv"), "/");
+  EXPECT_EQ(folder_of("Article.csv"), ".");
+}
+
 }  // namespace
 }  // namespace korvane::host
