@@ -38,8 +38,11 @@ export function scriptedSaveDialog() {
   };
 }
 
-/** The desktop's own dialog, driven by its keys as the user does. */
-export const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8" }).trim();
+/**
+ * The desktop's own dialog, driven by its keys as the user does. Bounded: the call blocks the test's
+ * whole process, so a `--sync` that never sees its window would otherwise outlast every test timeout.
+ */
+export const xdotool = (...args: string[]) => execFileSync("xdotool", args, { encoding: "utf8", timeout: 15_000 }).trim();
 
 /** The visible windows whose name matches `name` (a regular expression). */
 export function visibleWindows(name = ""): string[] {
