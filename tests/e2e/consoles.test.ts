@@ -39,7 +39,7 @@ const console_ = {
   items: ".completion-list .completion-item",
 };
 
-const rig = useWorkbenchRig({ seed: SEED, profile: "1.39", restSearch: "on" });
+const rig = useWorkbenchRig({ seed: SEED, profile: "1.39", restSearch: "on", grpcWeb: false });
 
 // Connects to the double and opens the tab; resolves once its panel shows `ready`.
 async function openTab(name: string, ready: string): Promise<Page> {

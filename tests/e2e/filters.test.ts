@@ -8,7 +8,7 @@ import type { LoggedRequest } from "./support/double";
 import { chooseClass } from "./support/workbench";
 import { addFilter, button, card, chooseMode, objectsSel as obj, openObjectsTab, settleAfter, shownObjects } from "./support/objectsTab";
 
-const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", classOrder: "stable" });
+const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", grpcWeb: false, classOrder: "stable" });
 
 const NEEDS_GRAPHQL =
   "Filtering without a search needs GraphQL, which this server has switched off. Add a keyword search, or remove the filters.";

@@ -15,6 +15,7 @@ const readable = (collection: string) => [
 const rig = useWorkbenchRig({
   profile: "1.39",
   restSearch: "on",
+  grpcWeb: false,
   classOrder: "stable",
   users: {
     users: [{ username: "reader", apiKey: "reader-key", roles: [{ name: "two-collections", permissions: [...readable("Article"), ...readable("Note")] }] }],

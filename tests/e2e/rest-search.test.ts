@@ -18,7 +18,7 @@ import {
   shownObjects,
 } from "./support/objectsTab";
 
-const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", classOrder: "stable" });
+const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", grpcWeb: false, classOrder: "stable" });
 
 const NO_SEARCH_API =
   "This server offers no search API the workbench can use: GraphQL is switched off and the REST Search API is not available.";
@@ -37,7 +37,8 @@ const console_ = {
 const PROBE = "x-rest-search-test-probe";
 
 // The count each listing asks for, by GraphQL or REST.
-const isCount = (r: LoggedRequest) => r.path.startsWith("/v1/aggregate/") || (r.body ?? "").startsWith('{"query":"{ Aggregate');
+const isCount = (r: LoggedRequest) =>
+  r.path.startsWith("/v1/aggregate/") || r.path.endsWith("/Aggregate") || (r.body ?? "").startsWith('{"query":"{ Aggregate');
 
 async function pageRequests(): Promise<LoggedRequest[]> {
   return (await rig.double.requests()).filter((r) => r.headers[PROBE] === undefined && r.method !== "OPTIONS" && !isCount(r));
@@ -304,7 +305,7 @@ describe("where GraphQL answers", () => {
 // A new Weaviate Cloud cluster: GraphQL off from the start, an API key, and the page's requests to the
 // cluster host answered by the double.
 describe("on a cloud cluster created without GraphQL", () => {
-  const cloud = useWorkbenchRig({ apiKey: CLUSTER_KEY, graphql: false, profile: "1.39", restSearch: "on", classOrder: "stable" });
+  const cloud = useWorkbenchRig({ apiKey: CLUSTER_KEY, graphql: false, profile: "1.39", restSearch: "on", grpcWeb: false, classOrder: "stable" });
 
   it("searches through REST Search with the key in both headers", async () => {
     const page = await cloud.openWorkbench({ cluster: true });
@@ -315,7 +316,8 @@ describe("on a cloud cluster created without GraphQL", () => {
     await searchFor(page, "Semantic", "space", "/v1/search/Article/near-text");
 
     const sent = (await cloud.double.requests()).filter((r) => r.method === "POST" && !isCount(r));
-    expect(sent.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/search/Article/near-text"]);
+    // This cluster's release has no gRPC JSON road (404).
+    expect(sent.map((r) => r.path)).toStrictEqual(["/v1/graphql", "/v1/grpc-web/weaviate.v1.Weaviate/Search", "/v1/search/Article/near-text"]);
     for (const request of sent) {
       expect(request.headers.authorization).toBe("Bearer " + CLUSTER_KEY);
       expect(request.headers["x-weaviate-api-key"]).toBe(CLUSTER_KEY);

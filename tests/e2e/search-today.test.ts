@@ -8,7 +8,7 @@ import type { LoggedRequest } from "./support/double";
 import { sel } from "./support/workbench";
 import { cardLabels, chooseMode, objectsSel as obj, openObjectsTab, settleAfter } from "./support/objectsTab";
 
-const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on" });
+const rig = useWorkbenchRig({ profile: "1.39", restSearch: "on", grpcWeb: false });
 
 const NO_SEARCH_API =
   "This server offers no search API the workbench can use: GraphQL is switched off and the REST Search API is not available.";

@@ -5,6 +5,7 @@ import { DEFAULT_API_KEY, DEFAULT_ENDPOINT } from "../settings";
 import { lastOf, type SettersOf } from "../areaState";
 import { endpointOf, fieldsPending, type ConnectedEndpoint } from "../logic/connectedEndpoint";
 import { UNKNOWN_RIGHTS, type KeyRights } from "../logic/keyRights";
+import { NO_ROAD_MEMORY, withAbsentRoad, type Road, type RoadMemory } from "../logic/roads";
 
 export interface ConnectionState {
   endpointInput: string;
@@ -15,8 +16,9 @@ export interface ConnectionState {
   targetClass: string;
   connecting: boolean;
   connectionError: string;
-  // The schema document of the connection on which a search found GraphQL switched off, else null.
-  graphqlOffFor: SchemaDocument | null;
+  // The roads of reading objects this connection's server refused for good (logic/roads.ts), keyed by
+  // the connection's schema document.
+  roadMemory: RoadMemory;
   // The endpoint and headers of the last successful connect, which every request of the connection
   // uses; null before one, and after a failed one.
   connected: ConnectedEndpoint | null;
@@ -38,7 +40,7 @@ export const INITIAL_CONNECTION: Readonly<ConnectionState> = Object.freeze({
   targetClass: "",
   connecting: false,
   connectionError: "",
-  graphqlOffFor: null,
+  roadMemory: NO_ROAD_MEMORY,
   connected: null,
   attemptWithKey: false,
   unreachable: false,
@@ -75,9 +77,9 @@ export function createConnectionView(): (state: ConnectionState) => ConnectionVi
   return (state) => viewOf(state, typedOf(state.endpointInput, state.connectionType, state.apiKey));
 }
 
-// A search found GraphQL off on the connection whose schema this is.
-export function rememberGraphqlOff(set: ConnectionSetters, schema: SchemaDocument | null): void {
-  set.setGraphqlOffFor(schema);
+// A read found `road` absent on the connection whose schema this is.
+export function rememberAbsentRoad(set: ConnectionSetters, schema: SchemaDocument | null, road: Road): void {
+  set.setRoadMemory((memory) => withAbsentRoad(memory, schema, road));
 }
 
 export interface ConnectionActions {

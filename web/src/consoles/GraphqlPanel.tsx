@@ -5,7 +5,7 @@ import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import type { ClassRecord, JsonValue } from "../types";
 import type { WorkbenchView } from "../view";
 import { graphqlResultText } from "../logic/graphqlResult";
-import { GRAPHQL_OFF_NOTE, graphqlKnownOff } from "../logic/searchApi";
+import { graphqlOffNote } from "../logic/searchApi";
 import type { GraphqlRun } from "../logic/consoleHistory";
 import { acceptWord, graphqlCompletion } from "../logic/completion";
 import { curlAuthHeaders, curlCommand } from "../logic/curl";
@@ -22,7 +22,8 @@ export interface GraphqlPanelProps {
   running: boolean;
   error: string;
   // A search of this connection found GraphQL switched off.
-  graphqlOff: boolean;
+  // Which road the Objects tab takes where GraphQL was found off; none while it answers.
+  graphqlOffNote: string | undefined;
   classes: readonly ClassRecord[];
   history: readonly GraphqlRun[];
   setQuery(text: string): void;
@@ -37,7 +38,7 @@ export function graphqlPanelProps(view: WorkbenchView): GraphqlPanelProps {
     result: consoles.graphqlResult,
     running: consoles.graphqlRunning,
     error: consoles.graphqlError,
-    graphqlOff: graphqlKnownOff({ graphqlOffFor: connection.graphqlOffFor, schema: schema.schema }),
+    graphqlOffNote: graphqlOffNote(connection.roadMemory, schema.schema),
     classes: schema.classes,
     history: consoles.graphqlHistory,
     setQuery: set.consoles.setGraphqlQuery,
@@ -82,7 +83,7 @@ export function GraphqlPanel(props: GraphqlPanelProps) {
             {props.running ? "Running..." : "Run query"}
           </button>
         </div>
-        {props.graphqlOff && <p class="hint">{GRAPHQL_OFF_NOTE}</p>}
+        {props.graphqlOffNote !== undefined && <p class="hint">{props.graphqlOffNote}</p>}
         <div class="completion-anchor">
           {/* Query text is code: no spelling marks, no automatic capitals or corrections. */}
           <textarea

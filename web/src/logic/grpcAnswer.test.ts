@@ -89,6 +89,9 @@ describe("vector bytes", () => {
     expect(float32Base64([0.1, 0.2, 0.3])).toBe("zczMPc3MTD6amZk+");
     expect(float32sOf("zczMPc3MTD6amZk+")).toEqual([0.1, 0.2, 0.3]);
     expect(float32sOf("")).toEqual([]);
+    // Some float32 values need nine digits.
+    const nine = [Math.fround(9 / 89), Math.fround(1 / 3)];
+    expect(float32sOf(float32Base64(nine))).toEqual([0.101123594, 0.33333334]);
   });
 });
 

@@ -47,7 +47,7 @@ function packedValues(base64: string, size: number, read: (view: DataView, at: n
 // The shortest decimal that reads back as the same float32, as Weaviate writes a vector in JSON
 // (0.891, not 0.8909999728202820).
 function shortestFloat32(value: number): number {
-  for (let digits = 1; digits < 9; digits++) {
+  for (let digits = 1; digits <= 9; digits++) {
     const shorter = Number(value.toPrecision(digits));
     if (Math.fround(shorter) === value) return shorter;
   }

@@ -8,6 +8,8 @@ import { float32Base64 } from "./grpcCodec";
 import { firstDataType, isReferenceType, propertiesOf } from "./schema";
 import { isRecord } from "./records";
 import { grpcSortBy, type SortOrder } from "./sortOrder";
+import type { SearchPlan } from "./searchQuery";
+import { HYBRID_ALPHA } from "./restSearch";
 
 export type GrpcSearch =
   | { kind: "bm25"; text: string }
@@ -159,6 +161,22 @@ export function grpcSearchRequest(read: GrpcRead): JsonObject {
     },
     uses127Api: true,
   };
+}
+
+// A search of the Objects tab: its kind, text, limit and the properties its cards show.
+export function grpcReadOfPlan(plan: SearchPlan): GrpcRead {
+  return { target: plan, limit: plan.limit, search: grpcSearchOf(plan), properties: plan.properties };
+}
+
+function grpcSearchOf(plan: SearchPlan): GrpcSearch {
+  switch (plan.mode) {
+    case "keyword":
+      return { kind: "bm25", text: plan.text };
+    case "hybrid":
+      return { kind: "hybrid", text: plan.text, alpha: HYBRID_ALPHA };
+    case "semantic":
+      return { kind: "nearText", text: plan.text, certainty: plan.certainty };
+  }
 }
 
 export function grpcCountRequest(scope: RequestScope): JsonObject {

@@ -8,6 +8,7 @@ import { GRPC_HEADERS, decodeGrpcMessage, encodeGrpcMessage, grpcUrl, type GrpcM
 import { grpcCountRequest, grpcSearchRequest, grpcTenantsRequest, type GrpcRead } from "./grpcRequest";
 import { grpcCountOf, grpcRecordsOf, grpcTenantsOf } from "./grpcAnswer";
 import { ensureGrpcAnswered } from "./grpcErrors";
+import { RoadAbsentError } from "./roads";
 
 export interface GrpcEndpoint {
   baseUrl: string;
@@ -16,15 +17,26 @@ export interface GrpcEndpoint {
   signal?: AbortSignal;
 }
 
-async function call(endpoint: GrpcEndpoint, method: GrpcMethod, message: unknown): Promise<unknown> {
-  const response = await ensureGrpcAnswered(
-    await endpoint.fetch(grpcUrl(endpoint.baseUrl, method), {
+// A page's request to a server without this road fails before it is sent: the server's CORS rules
+// do not allow Connect-Protocol-Version, so the browser refuses the preflight and the page learns no
+// status at all. Such a failure counts as the road's absence, for the connection: a network failure
+// looks the same, but then the other roads fail too, and the next connect asks again.
+async function send(endpoint: GrpcEndpoint, method: GrpcMethod, message: unknown): Promise<Response> {
+  try {
+    return await endpoint.fetch(grpcUrl(endpoint.baseUrl, method), {
       method: "POST",
       headers: { ...GRPC_HEADERS, ...endpoint.authHeaders },
       body: encodeGrpcMessage(message),
       signal: endpoint.signal,
-    }),
-  );
+    });
+  } catch (failure) {
+    if (failure instanceof TypeError && endpoint.signal?.aborted !== true) throw new RoadAbsentError("grpc", true, failure.message);
+    throw failure;
+  }
+}
+
+async function call(endpoint: GrpcEndpoint, method: GrpcMethod, message: unknown): Promise<unknown> {
+  const response = await ensureGrpcAnswered(await send(endpoint, method, message));
   return decodeGrpcMessage(await response.text());
 }
 

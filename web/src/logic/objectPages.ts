@@ -41,7 +41,10 @@ export const FILTERED_LISTING_FORBIDDEN =
 // QUERY_MAXIMUM_RESULTS, 10,000 by default) is said plainly instead of the raw GraphQL error, in the
 // words of the listing or of an export.
 export function filteredPageFailure(failure: unknown, reading: "listing" | "export" = "listing"): unknown {
-  if (!(failure instanceof Error) || !failure.message.includes("query maximum results exceeded")) return failure;
+  if (!(failure instanceof Error)) return failure;
+  // GraphQL says so in its errors, the gRPC API in the reason of its refusal.
+  const detail = (failure as { detail?: unknown }).detail;
+  if (!(failure.message + " " + (typeof detail === "string" ? detail : "")).includes("query maximum results exceeded")) return failure;
   return new Error(
     reading === "listing"
       ? "This page lies beyond the most objects the server lists for a filter (QUERY_MAXIMUM_RESULTS). Narrow the filters to reach the objects after it."

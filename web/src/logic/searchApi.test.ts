@@ -6,10 +6,13 @@ import {
   ensureGraphqlAnswered,
   ensureRestSearchAnswered,
   errorMessagesOf,
-  graphqlKnownOff,
+  GRAPHQL_OFF_GRPC_NOTE,
+  GRAPHQL_OFF_NOTE,
+  graphqlOffNote,
   isGraphqlOffRefusal,
   isRestSearchUnavailable,
 } from "./searchApi";
+import { NO_ROAD_MEMORY, withAbsentRoad } from "./roads";
 
 const weaviateError = (message: string) => JSON.stringify({ error: [{ message }] });
 const frameworkError = (code: number, message: string) => JSON.stringify({ code, message });
@@ -137,15 +140,18 @@ describe("ensureRestSearchAnswered", () => {
   });
 });
 
-describe("graphqlKnownOff", () => {
+describe("graphqlOffNote", () => {
   const schema = { classes: [] };
+  const off = withAbsentRoad(NO_ROAD_MEMORY, schema, "graphql");
   it.each([
-    ["found off on this connection", { graphqlOffFor: schema, schema }, true],
-    ["found off on an earlier connection", { graphqlOffFor: schema, schema: { classes: [] } }, false],
-    ["found off, then a failed connect", { graphqlOffFor: schema, schema: null }, false],
-    ["never found off", { graphqlOffFor: null, schema }, false],
-    ["not connected", { graphqlOffFor: null, schema: null }, false],
-  ])("%s -> %s", (_, state, expected) => {
-    expect(graphqlKnownOff(state)).toBe(expected);
+    ["found off on this connection", off, schema, GRAPHQL_OFF_GRPC_NOTE],
+    ["found off with the gRPC API absent too", withAbsentRoad(off, schema, "grpc"), schema, GRAPHQL_OFF_NOTE],
+    ["found off on an earlier connection", off, { classes: [] }, undefined],
+    ["found off, then a failed connect", off, null, undefined],
+    ["only the gRPC API found absent", withAbsentRoad(NO_ROAD_MEMORY, schema, "grpc"), schema, undefined],
+    ["never found off", NO_ROAD_MEMORY, schema, undefined],
+    ["not connected", NO_ROAD_MEMORY, null, undefined],
+  ])("%s -> %s", (_, memory, now, expected) => {
+    expect(graphqlOffNote(memory, now)).toBe(expected);
   });
 });

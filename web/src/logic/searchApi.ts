@@ -4,12 +4,15 @@
 import type { SchemaDocument } from "../types";
 import { refusalText, StatusFailure } from "./failure";
 import { isRecord } from "./records";
+import { RoadAbsentError, absentRoads, type RoadMemory } from "./roads";
 
 export const NO_SEARCH_API_MESSAGE =
   "This server offers no search API the workbench can use: GraphQL is switched off and the REST Search API is not available.";
 
 export const GRAPHQL_OFF_NOTE =
   "This server has GraphQL switched off. The Objects tab searches through the REST Search API.";
+
+export const GRAPHQL_OFF_GRPC_NOTE = "This server has GraphQL switched off. The Objects tab reads through the gRPC API.";
 
 // The messages of an error body: {"error":[{"message":...}]} from Weaviate's handlers, or
 // {"code":...,"message":...} from the API framework in front of them. Anything else has none.
@@ -56,17 +59,17 @@ export function isRestSearchUnavailable(status: number, bodyText: string): boole
   return false;
 }
 
-export class GraphqlOffError extends Error {
+export class GraphqlOffError extends RoadAbsentError {
   constructor() {
-    super("GraphQL is switched off on this server");
+    super("graphql", true, "GraphQL is switched off on this server");
   }
 }
 
 // GraphQL needs read access to every collection; a key whose role reads only some is refused with 403
 // although the REST roads would answer it.
-export class GraphqlForbiddenError extends Error {
+export class GraphqlForbiddenError extends RoadAbsentError {
   constructor() {
-    super("GraphQL refused this key's role");
+    super("graphql", false, "GraphQL refused this key's role");
   }
 }
 
@@ -99,8 +102,11 @@ export async function ensureRestSearchAnswered(response: Response, mode: string)
   throw new StatusFailure(response, text);
 }
 
-// GraphQL is known to be off on the current connection: a search of this connection found it so. A new
-// connect brings a new schema document, so the knowledge does not outlive its connection.
-export function graphqlKnownOff(state: { graphqlOffFor: SchemaDocument | null; schema: SchemaDocument | null }): boolean {
-  return state.graphqlOffFor !== null && state.graphqlOffFor === state.schema;
+// The GraphQL console's note where a read of the current connection found GraphQL off (a new connect
+// brings a new schema document, so the knowledge does not outlive its connection): which road the
+// Objects tab takes instead.
+export function graphqlOffNote(memory: RoadMemory, schema: SchemaDocument | null): string | undefined {
+  const absent = absentRoads(memory, schema);
+  if (!absent.includes("graphql")) return undefined;
+  return absent.includes("grpc") ? GRAPHQL_OFF_NOTE : GRAPHQL_OFF_GRPC_NOTE;
 }

@@ -65,9 +65,11 @@ export function wholeObjectsQuery(scope: RequestScope, limit: number, offset: nu
   return "{ Get { " + graphqlClassName(scope.className) + "(" + args + ") { " + selection + " } } }";
 }
 
-// A REST record has its own id; a GraphQL hit keeps it under _additional.
+// A REST record has its own id; a GraphQL hit keeps it under _additional. A hit of REST Search or of
+// the gRPC API has its own id too, but holds only the properties its search selected, with the
+// search's measures under metadata.
 export function isRestRecord(object: unknown): boolean {
-  return isRecord(object) && typeof object.id === "string" && !isRecord(object._additional);
+  return isRecord(object) && typeof object.id === "string" && !isRecord(object._additional) && !isRecord(object.metadata);
 }
 
 // GraphQL answers an absent member with null; the REST record leaves it out.

@@ -8,7 +8,6 @@ import { buildSearchQuery, listedObjectsOf, searchableProperties, searchResultsO
 import { restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
 import { editPayloadFor, mergeObjectProperties, withoutObject, withStoredObject } from "../logic/objectCards";
 import { isRecord } from "../logic/records";
-import { GraphqlForbiddenError } from "../logic/searchApi";
 import {
   objectListUrl,
   objectUrl,
@@ -20,8 +19,6 @@ import {
   type RequestScope,
 } from "../logic/requestScope";
 import {
-  FILTERED_LISTING_FORBIDDEN,
-  FILTERED_LISTING_NEEDS_GRAPHQL,
   FIRST_PAGE,
   filteredPageFailure,
   nextOffsetCursors,
@@ -29,15 +26,12 @@ import {
   pageOffset,
   previousPageCursors,
 } from "../logic/objectPages";
-import { createSearchRoads } from "./searchRoads";
-import { createObjectCount } from "./objectCount";
-import { graphqlAnswer } from "./graphqlPost";
+import { createObjectRoads } from "./objectRoads";
 import type { ObjectsActions } from "./area";
 
 export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   const { set } = ctx;
-  const roads = createSearchRoads(ctx);
-  const countOf = createObjectCount(ctx, roads);
+  const roads = createObjectRoads(ctx);
   // Each loadObjects takes the next number; only the latest one's count is shown.
   let listings = 0;
   // Each listing, search and Clear takes the next number. An answer is shown only while its number is
@@ -51,11 +45,6 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     return { latest, shown: () => latest() && isStillCurrent(scope, requestScopeOf(scopeChoicesOf(ctx.get()))) };
   }
 
-  // A GraphQL Get, and the objects of its answer; an answer with errors fails with them.
-  async function graphqlGet(query: string, className: string): Promise<ObjectRecord[]> {
-    return searchResultsOf(await graphqlAnswer(ctx, query), className);
-  }
-
   // A page of the REST listing: `after` is the page's cursor.
   async function listedPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
     const { baseUrl, authHeaders } = ctx.get().connection;
@@ -65,20 +54,13 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     return listedObjectsOf(await response.json());
   }
 
-  // A page of a filtered listing: the REST listing cannot filter, so a GraphQL Get by offset of whole
-  // objects, shown as the listing's records (a Browse page has one shape, filtered or not). Without
-  // GraphQL there is no way to list by a filter alone.
+  // A page of a filtered listing, by offset, as the listing's records (a Browse page has one shape,
+  // filtered or not).
   async function filteredPage(scope: RequestScope, cls: ClassRecord, cursors: readonly string[]): Promise<ObjectRecord[]> {
     const { resultLimit } = ctx.get().objects;
     const offset = pageOffset(cursors, resultLimit);
-    const query = wholeObjectsQuery(scope, resultLimit, offset, wholeObjectSelection(cls, false));
     try {
-      return await roads.either(
-        async () => (await graphqlGet(query, scope.className)).map((hit) => restRecordOfHit(hit, cls, scope.tenant)),
-        async (why) => {
-          throw new Error(why instanceof GraphqlForbiddenError ? FILTERED_LISTING_FORBIDDEN : FILTERED_LISTING_NEEDS_GRAPHQL);
-        },
-      );
+      return await roads.filteredPage({ scope, cls, offset, limit: resultLimit, vectors: false });
     } catch (failure) {
       throw filteredPageFailure(failure);
     }
@@ -137,7 +119,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
 
   async function countObjects(scope: RequestScope, listing: number): Promise<void> {
     try {
-      const count = await countOf(scope);
+      const count = await roads.count(scope);
       // Only for the latest listing (an older one may have had another filter), while its class and
       // tenant are still current.
       if (listing === listings && isStillCurrent(scope, requestScopeOf(scopeChoicesOf(ctx.get())))) set.objects.setObjectCount(count);
@@ -163,11 +145,6 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   function chooseResultLimit(limit: number): void {
     set.objects.setResultLimit(limit);
     set.objects.setPageCursors([]);
-  }
-
-  // The GraphQL road of a search: the Get query, and the objects of its answer.
-  function searchThroughGraphql(plan: SearchPlan): Promise<ObjectRecord[]> {
-    return graphqlGet(buildSearchQuery(plan), plan.className);
   }
 
   async function runSearch(): Promise<void> {
@@ -197,7 +174,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.objects.setObjectCount(null);
     set.objects.setSearchHits(null);
     try {
-      const results = await roads.search(plan, searchThroughGraphql);
+      const results = await roads.search(plan);
       if (!request.shown()) return;
       set.objects.setObjects(results);
       set.objects.setSearchHits(results.length);

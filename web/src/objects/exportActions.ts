@@ -4,7 +4,7 @@ import type { ClassRecord, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { scopeChoicesOf } from "../state";
 import { ensureOk, failureMessage } from "../logic/failure";
-import { listedObjectsOf, searchResultsOf } from "../logic/searchQuery";
+import { listedObjectsOf } from "../logic/searchQuery";
 import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
 import { className, classNamed } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
@@ -19,11 +19,9 @@ import {
   offsetRepeatCheck,
   type ExportChoices,
 } from "../logic/exportPages";
-import { isRestRecord, restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
+import { isRestRecord, restRecordOfHit } from "../logic/wholeObjects";
 import { filteredPageFailure } from "../logic/objectPages";
-import { createSearchRoads } from "./searchRoads";
-import { createObjectCount } from "./objectCount";
-import { graphqlAnswer } from "./graphqlPost";
+import { createObjectRoads } from "./objectRoads";
 import { exportFileOpener, type ExportFile, type OpenExportFile } from "./saveDownload";
 import type { ExportActions } from "./area";
 
@@ -42,7 +40,7 @@ interface Run {
 
 export function createExportActions(ctx: ActionContext, openFile: OpenExportFile = exportFileOpener()): ExportActions {
   const { set } = ctx;
-  const countOf = createObjectCount(ctx, createSearchRoads(ctx));
+  const roads = createObjectRoads(ctx);
   let run: Run | null = null;
 
   function openExport(): void {
@@ -64,8 +62,6 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
     set.objects.setExportSaved("");
   }
 
-  const post = (query: string) => graphqlAnswer(ctx, query);
-
   async function getJson(url: string): Promise<unknown> {
     const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: ctx.get().connection.authHeaders }));
     return response.json();
@@ -76,7 +72,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
     return plan.scope.tenant === undefined || record.tenant !== undefined ? record : { ...record, tenant: plan.scope.tenant };
   }
 
-  // Every object of the class, a page at a time: the cursor walk, or offset pages of a filtered Get.
+  // Every object of the class, a page at a time: the cursor walk, or offset pages of a filtered read.
   async function* classPages(plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
     const { baseUrl } = ctx.get().connection;
     // Invalid filter rows take the filtered road too, whose query then fails with their problem.
@@ -91,16 +87,15 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
         after = last;
       }
     }
-    const selection = wholeObjectSelection(plan.cls, plan.vectors);
     const movesOn = offsetRepeatCheck();
     for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
-      const body = await post(wholeObjectsQuery(plan.scope, EXPORT_PAGE_SIZE, offset, selection)).catch((failure: unknown) => {
+      const page = { scope: plan.scope, cls: plan.cls, offset, limit: EXPORT_PAGE_SIZE, vectors: plan.vectors };
+      const records = await roads.filteredPage(page).catch((failure: unknown) => {
         throw filteredPageFailure(failure, "export");
       });
-      const hits = searchResultsOf(body, plan.scope.className);
-      movesOn(hits.map(cardIdOf));
-      yield hits.map((hit) => restRecordOfHit(hit, plan.cls, plan.scope.tenant));
-      if (hits.length < EXPORT_PAGE_SIZE) return;
+      movesOn(records.map(cardIdOf));
+      yield records;
+      if (records.length < EXPORT_PAGE_SIZE) return;
     }
   }
 
@@ -149,7 +144,7 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
       if (file === null || current.cancelled) return;
       if (!onPage) {
         // The total is for the progress only: an export goes on without it.
-        const total = await countOf(scope).catch(() => null);
+        const total = await roads.count(scope).catch(() => null);
         if (current.cancelled) return;
         set.objects.setExportProgress((progress) => progress && { ...progress, total });
       }

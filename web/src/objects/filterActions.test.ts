@@ -39,6 +39,21 @@ const WHERE_LITERAL =
 const hits = (list: unknown[] = [HIT]) => jsonResponse({ data: { Get: { Article: list } } });
 const graphqlCount = (count: number) => jsonResponse({ data: { Aggregate: { Article: [{ meta: { count } }] } } });
 const graphqlOff = () => jsonResponse({ error: [{ message: "graphql api is disabled" }] }, { status: 422, statusText: "Unprocessable Entity" });
+const grpcAbsent = () => new Response("Not Found\n", { status: 404, statusText: "Not Found" });
+const GRPC_FILTERS = {
+  operator: "OPERATOR_AND",
+  filters: [
+    { operator: "OPERATOR_GREATER_THAN", target: { property: "wordCount" }, valueInt: 20 },
+    { operator: "OPERATOR_CONTAINS_ANY", target: { property: "tags" }, valueTextArray: { values: ["ai", '"x"'] } },
+  ],
+};
+const grpcHit = (id: string) => ({
+  properties: {
+    nonRefProps: { fields: { title: { textValue: "Robots" }, wordCount: { intValue: "31" }, tags: { listValue: { textValues: { values: ["ai"] } } } } },
+    refProps: [],
+  },
+  metadata: { id, creationTimeUnix: "0", creationTimeUnixPresent: false },
+});
 const forbidden = () => jsonResponse({ error: [{ message: "due to GraphQL introspection..." }] }, { status: 403, statusText: "Forbidden" });
 
 function bench(answers: Answer[], initial: AreaValues = {}): TestWorkbench {
@@ -123,12 +138,39 @@ describe("browsing with filters", () => {
     expect(w.state).toMatchObject({ objects: { pageCursors: ["", "2"], pageHasNext: true } });
   });
 
-  it("where GraphQL is off, says that filtering needs it and lists nothing; the count takes the REST aggregate", async () => {
-    const w = bench([graphqlOff(), jsonResponse({ count: 7, tookMs: 1 })], { objects: { objects: [HIT] }, tenants: { tenant: "" } });
+  it("where GraphQL is off, lists and counts through the gRPC API with the same filter, and pages by offset", async () => {
+    const aggregate = jsonResponse({ took: 0, singleResult: { objectsCount: "7" } });
+    const w = bench([graphqlOff(), jsonResponse({ results: [grpcHit("id-1"), grpcHit("id-2")] }), aggregate], { objects: { resultLimit: 2 } });
+    await w.actions.loadObjects();
+    await settle();
+    expect(sent(w)).toStrictEqual([
+      ["POST /v1/graphql", expect.anything()],
+      [
+        "POST /v1/grpc-web/weaviate.v1.Weaviate/Search",
+        {
+          collection: "Article",
+          filters: GRPC_FILTERS,
+          limit: 2,
+          properties: { returnAllNonrefProperties: true, refProperties: [{ referenceProperty: "author", targetCollection: "Person", metadata: { uuid: true } }] },
+          metadata: { uuid: true, creationTimeUnix: true, lastUpdateTimeUnix: true },
+          uses127Api: true,
+        },
+      ],
+      ["POST /v1/grpc-web/weaviate.v1.Weaviate/Aggregate", { collection: "Article", filters: GRPC_FILTERS, objectsCount: true }],
+    ]);
+    expect(w.state.objects).toMatchObject({ objects: [recordOf("id-1"), recordOf("id-2")], objectsError: "", objectCount: 7, pageHasNext: true });
+    const next = createTestWorkbench(w.state, [jsonResponse({ results: [grpcHit("id-3")] })]);
+    await next.actions.nextPage();
+    expect(sent(next)[0][1]).toMatchObject({ limit: 2, offset: 2, filters: GRPC_FILTERS });
+    expect(next.state.objects).toMatchObject({ objects: [recordOf("id-3")], pageCursors: ["", "2"] });
+  });
+
+  it("where neither GraphQL nor the gRPC API is there, says that filtering needs it and lists nothing; the count takes the REST aggregate", async () => {
+    const w = bench([graphqlOff(), grpcAbsent(), jsonResponse({ count: 7, tookMs: 1 })], { objects: { objects: [HIT] }, tenants: { tenant: "" } });
     await w.actions.loadObjects();
     await settle();
     expect(w.state).toMatchObject({ objects: { objects: [], pageCursors: [], objectsError: FILTERED_LISTING_NEEDS_GRAPHQL, objectCount: 7 } });
-    expect(sent(w)[1]).toStrictEqual(["POST /v1/aggregate/Article", { where: WHERE }]);
+    expect(sent(w)[2]).toStrictEqual(["POST /v1/aggregate/Article", { where: WHERE }]);
     // Known off for the connection: the next filtered listing asks GraphQL no more.
     w.requests.length = 0;
     const again = createTestWorkbench(w.state, [jsonResponse({ count: 7 })]);
@@ -139,7 +181,7 @@ describe("browsing with filters", () => {
   });
 
   it("says so when GraphQL refuses the key's role", async () => {
-    const w = bench([forbidden(), jsonResponse({ count: 7 })]);
+    const w = bench([forbidden(), grpcAbsent(), jsonResponse({ count: 7 })]);
     await w.actions.loadObjects();
     await settle();
     expect(w.state).toMatchObject({ objects: { objects: [], objectsError: FILTERED_LISTING_FORBIDDEN } });
@@ -176,10 +218,11 @@ describe("searching with filters", () => {
     ["keyword", "bm25"],
     ["hybrid", "hybrid"],
     ["semantic", "near-text"],
-  ] as const)("sends it as the body member where through REST Search (%s)", async (searchMode, route) => {
-    const w = bench([graphqlOff(), jsonResponse({ results: [] })], { objects: { searchMode, searchText: "moon" } });
+  ] as const)("sends it as the body member where through REST Search (%s), and as Filters through the gRPC API", async (searchMode, route) => {
+    const w = bench([graphqlOff(), grpcAbsent(), jsonResponse({ results: [] })], { objects: { searchMode, searchText: "moon" } });
     await w.actions.runSearch();
-    expect(sent(w)[1]).toMatchObject(["POST /v1/search/Article/" + route, { where: WHERE }]);
+    expect(sent(w)[1]).toMatchObject(["POST /v1/grpc-web/weaviate.v1.Weaviate/Search", { filters: GRPC_FILTERS }]);
+    expect(sent(w)[2]).toMatchObject(["POST /v1/search/Article/" + route, { where: WHERE }]);
   });
 });
 

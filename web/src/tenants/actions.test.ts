@@ -129,20 +129,25 @@ describe("every object request of the class carries the chosen tenant", () => {
     ]);
   });
 
-  it("searches through GraphQL with the tenant argument, and through REST Search with the body member", async () => {
+  it("searches through GraphQL with the tenant argument, and through the gRPC API and REST Search with the body member", async () => {
     const w = chosen(
       [
         jsonResponse({ data: { Get: { Ticket: [] } } }),
         jsonResponse({ error: [{ message: "graphql api is disabled" }] }, { status: 422 }),
+        jsonResponse({ results: [] }),
+        new Response("Not Found\n", { status: 404 }),
         jsonResponse({ results: [] }),
       ],
       { objects: { searchMode: "keyword", searchText: "printer" } },
     );
     await w.actions.runSearch();
     await w.actions.runSearch();
+    await w.actions.runSearch();
     expect(JSON.parse(w.requests[0].body!).query).toContain('Ticket(bm25: {query: "printer"}, limit: 10, tenant: "acme")');
-    expect(w.requests[2].url).toBe("http://127.0.0.1:9/v1/search/Ticket/bm25");
-    expect(JSON.parse(w.requests[2].body!)).toMatchObject({ query: "printer", tenant: "acme" });
+    expect(w.requests[2].url).toBe("http://127.0.0.1:9/v1/grpc-web/weaviate.v1.Weaviate/Search");
+    expect(JSON.parse(w.requests[2].body!)).toMatchObject({ collection: "Ticket", tenant: "acme", bm25Search: { query: "printer" } });
+    expect(w.requests[4].url).toBe("http://127.0.0.1:9/v1/search/Ticket/bm25");
+    expect(JSON.parse(w.requests[4].body!)).toMatchObject({ query: "printer", tenant: "acme" });
   });
 
   it.each([
