@@ -66,7 +66,7 @@ describe("loading the tenants of the class that becomes current", () => {
   });
 
   it.each([
-    ["a status outside 200-299", () => new Response("x", { status: 403, statusText: "Forbidden" }), "Weaviate returned 403 Forbidden"],
+    ["a status outside 200-299", () => new Response("x", { status: 500, statusText: "Internal Server Error" }), "Weaviate returned 500 Internal Server Error"],
     ["an answer that is no list", () => jsonResponse({ tenants: [] }), "Unable to load tenants"],
     ["a refusal that is not an error object", () => ({ reject: "Command native_http_fetch not found" }), "Unable to load tenants"],
   ])("shows why after %s", async (_, answer, message) => {
@@ -74,6 +74,28 @@ describe("loading the tenants of the class that becomes current", () => {
     w.actions.chooseClass("Ticket");
     await settle();
     expect(w.state).toMatchObject({ tenants: { tenants: null, tenant: "", tenantsError: message } });
+  });
+
+  it("asks TenantsGet of the gRPC API where the listing is refused, and shows the listing's refusal where that is absent too", async () => {
+    const refused = () => jsonResponse({ error: [{ message: "forbidden" }] }, { status: 403, statusText: "Forbidden" });
+    const grpcTenants = jsonResponse({
+      took: 0,
+      tenants: LISTING.map((tenant) => ({ name: tenant.name, activityStatus: "TENANT_ACTIVITY_STATUS_" + tenant.activityStatus })),
+    });
+    const w = bench([refused(), grpcTenants], { schema: { schema: SCHEMA, selectedClassName: "Note" } });
+    w.actions.chooseClass("Ticket");
+    await settle();
+    expect(w.requests.map((r) => r.method + " " + r.url.slice("http://127.0.0.1:9".length))).toStrictEqual([
+      "GET /v1/schema/Ticket/tenants",
+      "POST /v1/grpc-web/weaviate.v1.Weaviate/TenantsGet",
+    ]);
+    expect(JSON.parse(w.requests[1].body!)).toStrictEqual({ collection: "Ticket" });
+    expect(w.state).toMatchObject({ tenants: { tenants: TENANTS, tenant: "acme", tenantsError: "" } });
+
+    const none = bench([refused(), new Response("Not Found\n", { status: 404 })], { schema: { schema: SCHEMA, selectedClassName: "Note" } });
+    none.actions.chooseClass("Ticket");
+    await settle();
+    expect(none.state).toMatchObject({ tenants: { tenants: null, tenantsError: "Weaviate returned 403 Forbidden\nforbidden" } });
   });
 
   it("drops an answer that arrives after another class was chosen", async () => {

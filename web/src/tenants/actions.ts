@@ -2,14 +2,16 @@
 // user's choice scopes every object request of the class (logic/requestScope.ts).
 import type { ClassRecord } from "../types";
 import type { ActionContext } from "../view";
-import { ensureOk, failureMessage } from "../logic/failure";
+import { failureMessage } from "../logic/failure";
 import { className, isMultiTenant } from "../logic/schema";
-import { firstActiveTenant, tenantsOf, tenantsUrl } from "../logic/tenants";
+import { firstActiveTenant } from "../logic/tenants";
 import type { TenantActions } from "./area";
 import { forgetListedObjects } from "../objects/area";
+import { createObjectRoads } from "../objects/objectRoads";
 
 export function createTenantActions(ctx: ActionContext): TenantActions {
   const { set } = ctx;
+  const roads = createObjectRoads(ctx);
 
   async function loadTenants(cls: ClassRecord): Promise<void> {
     const name = className(cls);
@@ -17,15 +19,13 @@ export function createTenantActions(ctx: ActionContext): TenantActions {
     set.tenants.setTenantsError("");
     set.tenants.setTenant("");
     if (!isMultiTenant(cls)) return;
-    const { baseUrl, authHeaders } = ctx.get().connection;
     // The answer counts only while its class is still the current one.
     const stillCurrent = () => {
       const current = ctx.get().schema.currentClass;
       return current !== undefined && className(current) === name;
     };
     try {
-      const response = await ensureOk(await ctx.fetch(tenantsUrl(baseUrl, name), { method: "GET", headers: authHeaders }));
-      const tenants = tenantsOf(await response.json());
+      const tenants = await roads.tenants(name);
       if (tenants === null) throw new Error("");
       if (!stillCurrent()) return;
       set.tenants.setTenants(tenants);
