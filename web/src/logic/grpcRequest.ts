@@ -8,8 +8,7 @@ import { float32Base64 } from "./grpcCodec";
 import { firstDataType, isReferenceType, propertiesOf } from "./schema";
 import { isRecord } from "./records";
 import { grpcSortBy, type SortOrder } from "./sortOrder";
-import type { SearchPlan } from "./searchQuery";
-import { HYBRID_ALPHA } from "./restSearch";
+import { HYBRID_ALPHA, type SearchPlan } from "./searchQuery";
 
 export type GrpcSearch =
   | { kind: "bm25"; text: string }
@@ -173,7 +172,7 @@ function grpcSearchOf(plan: SearchPlan): GrpcSearch {
     case "keyword":
       return { kind: "bm25", text: plan.text };
     case "hybrid":
-      return { kind: "hybrid", text: plan.text, alpha: HYBRID_ALPHA };
+      return { kind: "hybrid", text: plan.text, alpha: plan.alpha ?? HYBRID_ALPHA };
     case "semantic":
       return { kind: "nearText", text: plan.text, certainty: plan.certainty };
   }

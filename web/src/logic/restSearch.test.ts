@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { grpcReadOfPlan, grpcSearchRequest } from "./grpcRequest";
 import type { ClassRecord } from "../types";
 import { buildRestSearchBody, restSearchResultsOf, restSearchUrl } from "./restSearch";
 import {
@@ -40,6 +41,11 @@ describe("buildRestSearchBody", () => {
     ["keyword", '{"query":"robot","limit":10,"returnProperties":["title"],"returnMetadata":["score"]}'],
   ] as const)("writes the %s body with its own fields, in this order", (mode, json) => {
     expect(JSON.stringify(buildRestSearchBody(plan(mode)))).toBe(json);
+  });
+
+  it("takes the hybrid alpha chosen", () => {
+    expect(buildRestSearchBody(plan("hybrid", { alpha: 0.75 })).alpha).toBe(0.75);
+    expect(grpcSearchRequest(grpcReadOfPlan(plan("hybrid", { alpha: 0 }))).hybridSearch).toMatchObject({ alphaParam: 0, useAlphaParam: true });
   });
 
   it.each(MODES)("%s: returns the same properties the GraphQL query selects, for 0 to 12 of them", (mode) => {

@@ -1,7 +1,7 @@
 // Object search through the REST Search API, for servers whose GraphQL is switched off: the route and
 // the body built from the same SearchPlan as the GraphQL Get query, and the results as object records.
 import type { JsonObject, ObjectRecord } from "../types";
-import type { SearchPlan, VectorOrKeywordMode } from "./searchQuery";
+import { HYBRID_ALPHA, type SearchPlan, type VectorOrKeywordMode } from "./searchQuery";
 import { restSearchScope } from "./requestScope";
 import { isRecord } from "./records";
 
@@ -10,9 +10,6 @@ const ROUTES: Readonly<Record<VectorOrKeywordMode, string>> = {
   hybrid: "hybrid",
   keyword: "bm25",
 };
-
-// As in the GraphQL hybrid argument.
-export const HYBRID_ALPHA = 0.5;
 
 export function restSearchUrl(baseUrl: string, className: string, mode: VectorOrKeywordMode): string {
   return baseUrl + "/v1/search/" + encodeURIComponent(className) + "/" + ROUTES[mode];
@@ -27,7 +24,7 @@ export function buildRestSearchBody(plan: SearchPlan): JsonObject {
     case "semantic":
       return { query: [plan.text], certainty: plan.certainty, ...returned, returnMetadata: ["distance"] };
     case "hybrid":
-      return { query: plan.text, alpha: HYBRID_ALPHA, ...returned, returnMetadata: ["score"] };
+      return { query: plan.text, alpha: plan.alpha ?? HYBRID_ALPHA, ...returned, returnMetadata: ["score"] };
     case "keyword":
       return { query: plan.text, ...returned, returnMetadata: ["score"] };
   }

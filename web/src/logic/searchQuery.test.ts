@@ -120,6 +120,8 @@ describe("buildSearchQuery", () => {
     ["keyword", {}, 'Article(bm25: {query: "robot"}, limit: 10) {'],
     ["semantic", { mode: "semantic", certainty: 0.7 }, 'Article(nearText: {concepts: ["robot"], certainty: 0.7}, limit: 10) {'],
     ["hybrid, which ignores the certainty", { mode: "hybrid", certainty: 0.9 }, 'Article(hybrid: {query: "robot", alpha: 0.5}, limit: 10) {'],
+    ["hybrid with the alpha chosen", { mode: "hybrid", alpha: 0.25 }, 'Article(hybrid: {query: "robot", alpha: 0.25}, limit: 10) {'],
+    ["hybrid, keyword only", { mode: "hybrid", alpha: 0 }, 'Article(hybrid: {query: "robot", alpha: 0}, limit: 10) {'],
     ["keyword with limit 100", { limit: 100 }, 'Article(bm25: {query: "robot"}, limit: 100) {'],
   ] as const)("%s: nine lines for the Article example", (_, overrides, getLine) => {
     const query = buildSearchQuery(plan(overrides as Partial<SearchPlan>));

@@ -14,6 +14,8 @@ export interface SearchPlan extends SearchTarget {
   mode: VectorOrKeywordMode;
   text: string; // as typed, untrimmed and unescaped
   certainty: number;
+  // Hybrid only: the weight of the vector search against the keyword one; HYBRID_ALPHA when absent.
+  alpha?: number;
   limit: number;
   properties: readonly string[];
 }
@@ -21,6 +23,8 @@ export interface SearchPlan extends SearchTarget {
 export const SEARCH_PROPERTY_LIMIT = 8;
 export const RESULT_LIMITS: readonly number[] = [5, 10, 25, 50, 100];
 export const CERTAINTIES: readonly number[] = [0.5, 0.6, 0.65, 0.7, 0.75, 0.8, 0.9];
+export const ALPHAS: readonly number[] = [0, 0.25, 0.5, 0.75, 1];
+export const HYBRID_ALPHA = 0.5;
 
 // A property can be selected when it holds a value of its own: not a reference (whose type names a
 // class, so begins with a capital letter) and not a nested object. An empty or absent dataType
@@ -56,6 +60,7 @@ export function buildSearchArgument(
   text: string,
   certainty: number,
   target: SearchTarget = { className: "" },
+  alpha = HYBRID_ALPHA,
 ): string {
   const quoted = '"' + escapeSearchText(text) + '"';
   const targets = graphqlTargetArgument(target);
@@ -63,14 +68,14 @@ export function buildSearchArgument(
     case "semantic":
       return "nearText: {concepts: [" + quoted + "], certainty: " + certaintyLiteral(certainty) + targets + "}";
     case "hybrid":
-      return "hybrid: {query: " + quoted + ", alpha: 0.5" + targets + "}";
+      return "hybrid: {query: " + quoted + ", alpha: " + String(alpha) + targets + "}";
     case "keyword":
       return "bm25: {query: " + quoted + "}";
   }
 }
 
 export function buildSearchQuery(plan: SearchPlan): string {
-  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan);
+  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan, plan.alpha);
   const args = argument + ", limit: " + plan.limit + graphqlScopeArguments(plan);
   return [
     "{",

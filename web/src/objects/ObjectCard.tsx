@@ -6,6 +6,7 @@ import type { Setter } from "../areaState";
 import type { ObjectsState } from "./area";
 import { prettyJson } from "../logic/prettyJson";
 import { cardClassOf, cardIdOf, idLabel } from "../logic/objectCards";
+import { hitScoreText } from "../logic/hitScore";
 import { ErrorMessage } from "../panels/ErrorMessage";
 import { NOT_ALLOWED } from "../logic/keyRights";
 
@@ -125,12 +126,14 @@ export function ObjectCard({ object, position, context }: ObjectCardProps) {
   // Typing anywhere redraws every card; the JSON of an unchanged object is written once.
   const json = useMemo(() => prettyJson(object), [object]);
   const { id, state, actions } = objectActionsOf(object, context);
+  const score = hitScoreText(object);
   return (
     <article class="object-card">
       <div class="object-card-header">
         <span class="object-id" title={id ?? undefined}>
           {idLabel(id, position)}
         </span>
+        {score !== undefined && <span class="hit-score">{score}</span>}
         {actions}
       </div>
       {state === "edit" ? <ObjectEditBody context={context} /> : <pre class="object-pre">{json}</pre>}

@@ -8,7 +8,7 @@ import type { ObjectsState } from "./area";
 import { scopeChoicesOf } from "../state";
 import { hasVectorizer, searchTargetsOf } from "../logic/schema";
 import { hasNoTenants } from "../logic/tenants";
-import { CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
+import { ALPHAS, CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
 import { mayHaveNextPage, objectCountText, pageRangeText, resultCountText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
 import { mayDo } from "../logic/keyRights";
@@ -29,6 +29,7 @@ export interface ObjectsPanelProps
     | "searchMode"
     | "searchText"
     | "certainty"
+    | "alpha"
     | "pageCursors"
     | "pageHasNext"
     | "objectCount"
@@ -51,6 +52,7 @@ export interface ObjectsPanelProps
   setSearchMode: Setter<SearchMode>;
   setSearchText: Setter<string>;
   setCertainty: Setter<number>;
+  setAlpha: Setter<number>;
   runSearch(): void;
   clearObjects(): void;
   exporting: ExportControlProps;
@@ -67,6 +69,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     searchMode: objects.searchMode,
     searchText: objects.searchText,
     certainty: objects.certainty,
+    alpha: objects.alpha,
     pageCursors: objects.pageCursors,
     pageHasNext: objects.pageHasNext,
     objectCount: objects.objectCount,
@@ -102,6 +105,7 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     setSearchMode: set.objects.setSearchMode,
     setSearchText: set.objects.setSearchText,
     setCertainty: set.objects.setCertainty,
+    setAlpha: set.objects.setAlpha,
     runSearch: () => void actions.runSearch(),
     clearObjects: actions.clearObjects,
     exporting: exportControlProps(view),
@@ -116,9 +120,10 @@ const MODES: readonly { mode: SearchMode; label: string; vector: boolean; placeh
   { mode: "keyword", label: "Keyword", vector: false, placeholder: "Keyword query…" },
 ];
 
-// A captioned select of fixed numbers (Limit, Certainty).
+// A captioned select of fixed numbers (Limit, Certainty, Alpha).
 function NumberChoice(props: {
   caption: string;
+  selectClass?: string;
   value: number;
   choices: readonly number[];
   show(value: number): string;
@@ -127,7 +132,7 @@ function NumberChoice(props: {
   return (
     <label class="search-control-group">
       {props.caption}
-      <select value={String(props.value)} onChange={(event) => props.choose(Number(event.currentTarget.value))}>
+      <select class={props.selectClass} value={String(props.value)} onChange={(event) => props.choose(Number(event.currentTarget.value))}>
         {props.choices.map((choice) => (
           <option key={choice} value={String(choice)}>
             {props.show(choice)}
@@ -155,7 +160,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
   if (props.noTenants) return <p class="empty-state">This collection is multi-tenant and has no tenants yet.</p>;
   const { searchMode, objectsLoading, objects } = props;
   const searchDisabled = objectsLoading || (searchMode !== "browse" && props.searchText.trim() === "");
-  const usesCertainty = searchMode === "semantic" || searchMode === "hybrid";
+  const usesTarget = searchMode === "semantic" || searchMode === "hybrid";
   const placeholder = MODES.find((entry) => entry.mode === searchMode)?.placeholder ?? "";
 
   // Enter searches at once, even with a blank text or while a request is in flight.
@@ -204,7 +209,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
       <FilterBar {...props.filters} />
       <div class="search-controls-row">
         <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.chooseResultLimit} />
-        {usesCertainty && props.targets.length > 0 && (
+        {usesTarget && props.targets.length > 0 && (
           <label class="search-control-group">
             Target vector
             <select
@@ -220,7 +225,10 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
             </select>
           </label>
         )}
-        {usesCertainty && (
+        {searchMode === "hybrid" && (
+          <NumberChoice caption="Alpha" selectClass="alpha-select" value={props.alpha} choices={ALPHAS} show={String} choose={props.setAlpha} />
+        )}
+        {searchMode === "semantic" && (
           <NumberChoice
             caption="Certainty"
             value={props.certainty}

@@ -161,6 +161,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
       mode: view.objects.searchMode,
       text: view.objects.searchText,
       certainty: view.objects.certainty,
+      alpha: view.objects.alpha,
       limit: view.objects.resultLimit,
       properties: searchableProperties(view.schema.currentClass),
     };

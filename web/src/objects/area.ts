@@ -29,6 +29,8 @@ export interface ObjectsState {
   searchMode: SearchMode;
   searchText: string;
   certainty: number;
+  // The weight of a hybrid search's vector part (0 keyword only, 1 vector only).
+  alpha: number;
   // The filter rows (logic/filters.ts), And-ed into every listing, search and count of the current
   // class; they belong to that class and go when another becomes current.
   filterRows: readonly FilterRow[];
@@ -62,6 +64,7 @@ export const INITIAL_OBJECTS: Readonly<ObjectsState> = Object.freeze({
   searchMode: "browse",
   searchText: "",
   certainty: 0.7,
+  alpha: 0.5,
   filterRows: [],
   editingObjectId: null,
   editPayload: "",
