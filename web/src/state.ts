@@ -49,5 +49,6 @@ export function scopeChoicesOf(view: WorkbenchSnapshot): ScopeChoices {
     tenant: view.tenants.tenant,
     targetVector: view.objects.targetVector,
     filterRows: view.objects.filterRows,
+    sortValue: view.objects.sortValue,
   };
 }

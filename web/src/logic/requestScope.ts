@@ -13,6 +13,7 @@ import type { ClassRecord, JsonObject } from "../types";
 import { className, isMultiTenant, searchTargetsOf } from "./schema";
 import { escapeSearchText, graphqlClassName } from "./graphqlName";
 import { graphqlWhereLiteral, whereOfRows, type FilterRow, type WhereFilter } from "./filters";
+import { restSortParameters, sortOrderOf, type SortOrder } from "./sortOrder";
 
 export interface RequestScope {
   className: string;
@@ -22,6 +23,9 @@ export interface RequestScope {
   where?: WhereFilter;
   // Why the rows make no filter ("Filter value for year is not a valid int."); absent when they do.
   filterProblem?: string;
+  // The order of a Browse listing (and of its export); absent for the server's own order. Searches
+  // keep their ranking.
+  sort?: SortOrder;
 }
 
 export interface SearchTarget extends RequestScope {
@@ -33,10 +37,12 @@ const param = (name: string, value: string) => "&" + name + "=" + encodeURICompo
 
 // A page of the listing: `after` is the id of the last object of the page before (none for the first).
 // The listing cannot filter: a filtered scope here is a fault, refused rather than listing everything.
-export function objectListUrl(baseUrl: string, scope: RequestScope, limit: number, after = ""): string {
+// A sorted listing pages by `offset`: Weaviate does not combine the cursor with a sort.
+export function objectListUrl(baseUrl: string, scope: RequestScope, limit: number, after = "", offset = 0): string {
   if (scope.where !== undefined || scope.filterProblem !== undefined) {
     throw new Error("The REST listing of objects cannot filter; a filtered listing goes through GraphQL.");
   }
+  if (scope.sort !== undefined && after !== "") throw new Error("The REST listing cannot sort a page after a cursor.");
   return (
     baseUrl +
     "/v1/objects?class=" +
@@ -44,6 +50,8 @@ export function objectListUrl(baseUrl: string, scope: RequestScope, limit: numbe
     "&limit=" +
     limit +
     (after === "" ? "" : param("after", after)) +
+    (offset === 0 ? "" : "&offset=" + offset) +
+    restSortParameters(scope.sort) +
     (scope.tenant === undefined ? "" : param("tenant", scope.tenant))
   );
 }
@@ -107,6 +115,8 @@ export interface ScopeChoices {
   targetVector: string;
   // The Objects tab's rows; they belong to the current class.
   filterRows?: readonly FilterRow[];
+  // The Sort by select's value (logic/sortOrder.ts).
+  sortValue?: string;
 }
 
 // An answer read for `asked` belongs on screen only while its class and tenant are still the current
@@ -130,7 +140,8 @@ export function requestScopeOf(view: ScopeChoices): RequestScope | undefined {
   const cls = view.currentClass;
   if (cls === undefined || (isMultiTenant(cls) && view.tenant === "")) return undefined;
   const { where, problem } = whereOfRows(view.filterRows ?? [], cls);
-  const scope = scopeForClass(view, className(cls));
+  const sort = sortOrderOf(view.sortValue ?? "", cls);
+  const scope = { ...scopeForClass(view, className(cls)), ...(sort === undefined ? {} : { sort }) };
   if (problem !== undefined) return { ...scope, filterProblem: problem };
   return where === undefined ? scope : { ...scope, where };
 }

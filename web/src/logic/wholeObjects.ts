@@ -8,6 +8,7 @@ import { graphqlScopeArguments, type RequestScope } from "./requestScope";
 import { className, firstDataType, isReferenceType, namedVectorsOf, propertiesOf } from "./schema";
 import { graphqlClassName, isGraphqlName } from "./graphqlName";
 import { isRecord } from "./records";
+import { graphqlSortArgument } from "./sortOrder";
 
 const PHONE_FIELDS = "input internationalFormatted countryCode national nationalFormatted valid defaultCountry";
 
@@ -61,7 +62,7 @@ export function wholeObjectSelection(cls: ClassRecord, withVectors: boolean): st
 // A page of whole objects by offset (a cursor cannot be combined with a filter); the tenant and the
 // filter come with the scope.
 export function wholeObjectsQuery(scope: RequestScope, limit: number, offset: number, selection: string): string {
-  const args = "limit: " + limit + ", offset: " + offset + graphqlScopeArguments(scope);
+  const args = "limit: " + limit + ", offset: " + offset + graphqlScopeArguments(scope) + graphqlSortArgument(scope.sort);
   return "{ Get { " + graphqlClassName(scope.className) + "(" + args + ") { " + selection + " } } }";
 }
 

@@ -12,6 +12,7 @@ import { ALPHAS, CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/se
 import { mayHaveNextPage, objectCountText, pageRangeText, resultCountText } from "../logic/objectPages";
 import { searchTargetOf } from "../logic/requestScope";
 import { mayDo } from "../logic/keyRights";
+import { sortOptionsOf, sortOrderOf, sortValueOf, type SortOption } from "../logic/sortOrder";
 import { ObjectCard, type ObjectCardContext } from "./ObjectCard";
 import { ObjectsTable } from "./ObjectsTable";
 import { ViewToggle } from "./ViewToggle";
@@ -35,6 +36,7 @@ export interface ObjectsPanelProps
     | "objectCount"
     | "searchHits"
     | "objectsView"
+    | "sortValue"
   > {
   classHasVectorizer: boolean;
   // A multi-tenant class that has no tenants: nothing to list.
@@ -49,6 +51,8 @@ export interface ObjectsPanelProps
   classes: readonly ClassRecord[];
   setObjectsView: Setter<ObjectsView>;
   chooseResultLimit(limit: number): void;
+  sortOptions: readonly SortOption[];
+  chooseSort(value: string): void;
   setSearchMode: Setter<SearchMode>;
   setSearchText: Setter<string>;
   setCertainty: Setter<number>;
@@ -102,6 +106,9 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
       deleteObject: (id, name) => void actions.deleteObject(id, name),
     },
     chooseResultLimit: actions.chooseResultLimit,
+    sortValue: sortValueOf(sortOrderOf(objects.sortValue, schema.currentClass)),
+    sortOptions: sortOptionsOf(schema.currentClass),
+    chooseSort: actions.chooseSort,
     setSearchMode: set.objects.setSearchMode,
     setSearchText: set.objects.setSearchText,
     setCertainty: set.objects.setCertainty,
@@ -209,6 +216,18 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
       <FilterBar {...props.filters} />
       <div class="search-controls-row">
         <NumberChoice caption="Limit" value={props.resultLimit} choices={RESULT_LIMITS} show={String} choose={props.chooseResultLimit} />
+        {searchMode === "browse" && props.sortOptions.length > 1 && (
+          <label class="search-control-group">
+            Sort by
+            <select class="sort-select" value={props.sortValue} onChange={(event) => props.chooseSort(event.currentTarget.value)}>
+              {props.sortOptions.map((option) => (
+                <option key={option.value} value={option.value}>
+                  {option.text}
+                </option>
+              ))}
+            </select>
+          </label>
+        )}
         {usesTarget && props.targets.length > 0 && (
           <label class="search-control-group">
             Target vector

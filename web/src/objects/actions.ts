@@ -45,11 +45,14 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     return { latest, shown: () => latest() && isStillCurrent(scope, requestScopeOf(scopeChoicesOf(ctx.get()))) };
   }
 
-  // A page of the REST listing: `after` is the page's cursor.
+  // A page of the REST listing: `after` is the page's cursor; a sorted listing pages by offset.
   async function listedPage(scope: RequestScope, cursors: readonly string[]): Promise<ObjectRecord[]> {
     const { baseUrl, authHeaders } = ctx.get().connection;
     const { resultLimit } = ctx.get().objects;
-    const url = objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1]);
+    const url =
+      scope.sort === undefined
+        ? objectListUrl(baseUrl, scope, resultLimit, cursors[cursors.length - 1])
+        : objectListUrl(baseUrl, scope, resultLimit, "", pageOffset(cursors, resultLimit));
     const response = await ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }));
     return listedObjectsOf(await response.json());
   }
@@ -128,12 +131,13 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     }
   }
 
-  // A filtered listing pages by offset, the REST listing by the last id shown.
+  // A filtered or sorted listing pages by offset, the REST listing by the last id shown.
   async function nextPage(): Promise<void> {
     const view = ctx.get();
     const { pageCursors, objects, resultLimit } = view.objects;
-    const filtered = requestScopeOf(scopeChoicesOf(view))?.where !== undefined;
-    const cursors = filtered ? nextOffsetCursors(pageCursors, resultLimit) : nextPageCursors(pageCursors, objects);
+    const scope = requestScopeOf(scopeChoicesOf(view));
+    const byOffset = scope?.where !== undefined || scope?.sort !== undefined;
+    const cursors = byOffset ? nextOffsetCursors(pageCursors, resultLimit) : nextPageCursors(pageCursors, objects);
     if (cursors !== null) await loadPage(cursors);
   }
 
@@ -142,6 +146,11 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
   }
 
   // The pages seen were cut at the old limit; the next listing starts again at the first page.
+  function chooseSort(value: string): void {
+    set.objects.setSortValue(value);
+    set.objects.setPageCursors([]);
+  }
+
   function chooseResultLimit(limit: number): void {
     set.objects.setResultLimit(limit);
     set.objects.setPageCursors([]);
@@ -295,6 +304,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     nextPage,
     previousPage,
     chooseResultLimit,
+    chooseSort,
     runSearch,
     clearObjects,
     startEdit,

@@ -29,6 +29,8 @@ export interface ObjectsState {
   searchMode: SearchMode;
   searchText: string;
   certainty: number;
+  // The order of Browse (logic/sortOrder.ts); "" for the server's own.
+  sortValue: string;
   // The weight of a hybrid search's vector part (0 keyword only, 1 vector only).
   alpha: number;
   // The filter rows (logic/filters.ts), And-ed into every listing, search and count of the current
@@ -65,6 +67,7 @@ export const INITIAL_OBJECTS: Readonly<ObjectsState> = Object.freeze({
   searchText: "",
   certainty: 0.7,
   alpha: 0.5,
+  sortValue: "",
   filterRows: [],
   editingObjectId: null,
   editPayload: "",
@@ -85,6 +88,7 @@ export type ObjectsSetters = SettersOf<ObjectsState>;
 // with the next listing.
 export function forgetClassFilters(set: ObjectsSetters): void {
   set.setFilterRows([]);
+  set.setSortValue("");
   set.setPageCursors([]);
 }
 
@@ -107,6 +111,8 @@ export interface ObjectsActions {
   previousPage(): Promise<void>;
   // A new limit: the next listing starts again at the first page.
   chooseResultLimit(limit: number): void;
+  // Another order: likewise.
+  chooseSort(value: string): void;
   // Lists in browse mode; searches with the chosen mode otherwise.
   runSearch(): Promise<void>;
   clearObjects(): void;

@@ -5,7 +5,7 @@ import type { ActionContext } from "../view";
 import { scopeChoicesOf } from "../state";
 import { ensureOk, failureMessage } from "../logic/failure";
 import { listedObjectsOf } from "../logic/searchQuery";
-import { requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
+import { objectListUrl, requestScopeOf, scopeForClass, type RequestScope } from "../logic/requestScope";
 import { className, classNamed } from "../logic/schema";
 import { cardIdOf } from "../logic/objectCards";
 import { MEDIA_TYPES, exportFileName, exportWriter, type ExportRecord } from "../logic/exportFormat";
@@ -76,7 +76,8 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
   async function* classPages(plan: ExportPlan): AsyncGenerator<ExportRecord[]> {
     const { baseUrl } = ctx.get().connection;
     // Invalid filter rows take the filtered road too, whose query then fails with their problem.
-    if (plan.scope.where === undefined && plan.scope.filterProblem === undefined) {
+    const filtered = plan.scope.where !== undefined || plan.scope.filterProblem !== undefined;
+    if (!filtered && plan.scope.sort === undefined) {
       const inOrder = cursorRepeatCheck();
       for (let after = ""; ; ) {
         const records = listedObjectsOf(await getJson(exportListUrl(baseUrl, plan.scope, after, plan.vectors))).map((r) => withTenant(r, plan));
@@ -87,10 +88,18 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
         after = last;
       }
     }
+    // A sorted listing pages by offset: the cursor cannot sort.
+    const pageAt = async (offset: number): Promise<ExportRecord[]> => {
+      if (!filtered) {
+        const url = objectListUrl(baseUrl, plan.scope, EXPORT_PAGE_SIZE, "", offset) + (plan.vectors ? "&include=vector" : "");
+        return listedObjectsOf(await getJson(url)) as ExportRecord[];
+      }
+      const page = { scope: plan.scope, cls: plan.cls, offset, limit: EXPORT_PAGE_SIZE, vectors: plan.vectors };
+      return (await roads.filteredPage(page)) as ExportRecord[];
+    };
     const movesOn = offsetRepeatCheck();
     for (let offset = 0; ; offset += EXPORT_PAGE_SIZE) {
-      const page = { scope: plan.scope, cls: plan.cls, offset, limit: EXPORT_PAGE_SIZE, vectors: plan.vectors };
-      const records = await roads.filteredPage(page).catch((failure: unknown) => {
+      const records = await pageAt(offset).catch((failure: unknown) => {
         throw filteredPageFailure(failure, "export");
       });
       movesOn(records.map(cardIdOf));

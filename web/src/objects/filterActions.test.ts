@@ -202,6 +202,50 @@ describe("browsing with filters", () => {
   });
 });
 
+describe("browsing in an order", () => {
+  it("pages the REST listing by offset with sort and order, as a cursor cannot sort", async () => {
+    const w = bench([jsonResponse({ objects: [recordOf("id-1"), recordOf("id-2")] }), graphqlCount(3), jsonResponse({ objects: [recordOf("id-3")] })], {
+      objects: { filterRows: [], sortValue: "wordCount:desc", resultLimit: 2 },
+    });
+    await w.actions.loadObjects();
+    await settle();
+    await w.actions.nextPage();
+    expect(sent(w).map(([request]) => request)).toStrictEqual([
+      "GET /v1/objects?class=Article&limit=2&sort=wordCount&order=desc",
+      "POST /v1/graphql",
+      "GET /v1/objects?class=Article&limit=2&offset=2&sort=wordCount&order=desc",
+    ]);
+    expect(w.state.objects).toMatchObject({ objects: [recordOf("id-3")], pageCursors: ["", "2"] });
+  });
+
+  it("sorts a filtered page in GraphQL and in the gRPC API, and a search not at all", async () => {
+    const w = bench([hits(), graphqlCount(1)], { objects: { sortValue: "title:asc" } });
+    await w.actions.loadObjects();
+    await settle();
+    expect(JSON.parse(w.requests[0].body!).query).toContain(`where: ${WHERE_LITERAL}, sort: [{path: ["title"], order: asc}]) {`);
+
+    const aggregate = jsonResponse({ singleResult: { objectsCount: "0" } });
+    const off = bench([graphqlOff(), jsonResponse({ results: [] }), aggregate, jsonResponse({ results: [] })], { objects: { sortValue: "title:desc" } });
+    await off.actions.loadObjects();
+    await settle();
+    expect(sent(off)[1][1]).toMatchObject({ filters: GRPC_FILTERS, sortBy: [{ path: ["title"], ascending: false }] });
+    off.set.objects.setSearchMode("keyword");
+    off.set.objects.setSearchText("moon");
+    await off.actions.runSearch();
+    expect(sent(off).at(-1)![1]).toMatchObject({ bm25Search: { query: "moon" } });
+    expect(sent(off).at(-1)![1]).not.toHaveProperty("sortBy");
+    expect(off.state.objects.objectsError).toBe("");
+  });
+
+  it("starts again at the first page in another order, and forgets an order left from another class", async () => {
+    const w = bench([], { objects: { pageCursors: ["", "10"], sortValue: "title:asc" } });
+    w.actions.chooseSort("wordCount:asc");
+    expect(w.state.objects).toMatchObject({ sortValue: "wordCount:asc", pageCursors: [] });
+    w.actions.chooseClass("Draft");
+    expect(w.state.objects.sortValue).toBe("");
+  });
+});
+
 describe("searching with filters", () => {
   it.each([
     ["keyword", 'bm25: {query: "moon"}'],

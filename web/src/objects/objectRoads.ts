@@ -93,7 +93,15 @@ export function createObjectRoads(ctx: ActionContext) {
           return hits.map((hit) => restRecordOfHit(hit, cls, scope.tenant));
         },
         grpc: () =>
-          grpcSearch(endpoint(), { target: scope, limit, offset, properties: { wholeObjectsOf: cls }, withTimes: true, withVectors: vectors }),
+          grpcSearch(endpoint(), {
+            target: scope,
+            limit,
+            offset,
+            sort: scope.sort,
+            properties: { wholeObjectsOf: cls },
+            withTimes: true,
+            withVectors: vectors,
+          }),
       },
       (refusals) => {
         const forbidden = refusals.some((refusal) => refusal.road === "graphql" && !refusal.lasting);
