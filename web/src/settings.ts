@@ -11,7 +11,7 @@ export const CONSOLE_HOST = "console." + CLOUD_DOMAIN_SUFFIX;
 export const EXAMPLE_CLUSTER_HOST = "https://<cluster-id>.c0.<region>." + CLUSTER_HOST_TAIL;
 
 export const TAB_IDS: readonly TabId[] = ["overview", "schema", "objects", "insert", "graphql", "rest", "raw"];
-export const SEARCH_MODES: readonly SearchMode[] = ["browse", "semantic", "hybrid", "keyword"];
+export const SEARCH_MODES: readonly SearchMode[] = ["browse", "semantic", "hybrid", "keyword", "vector"];
 export const INSERT_MODES: readonly InsertMode[] = ["schema", "object", "batch"];
 export const RESULT_LIMITS: readonly number[] = [5, 10, 25, 50, 100];
 export const CERTAINTIES: readonly number[] = [0.5, 0.6, 0.65, 0.7, 0.75, 0.8, 0.9];

@@ -53,7 +53,7 @@ export interface InsertResult {
 
 export type ConnectionType = "local" | "cluster";
 export type TabId = "overview" | "schema" | "objects" | "insert" | "graphql" | "rest" | "raw";
-export type SearchMode = "browse" | "semantic" | "hybrid" | "keyword";
+export type SearchMode = "browse" | "semantic" | "hybrid" | "keyword" | "vector";
 
 // How the Objects tab shows its list.
 export type ObjectsView = "cards" | "table";

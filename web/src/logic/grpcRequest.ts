@@ -175,6 +175,10 @@ function grpcSearchOf(plan: SearchPlan): GrpcSearch {
       return { kind: "hybrid", text: plan.text, alpha: plan.alpha ?? HYBRID_ALPHA };
     case "semantic":
       return { kind: "nearText", text: plan.text, certainty: plan.certainty };
+    case "vector":
+      return { kind: "nearVector", vector: plan.vector ?? [] };
+    case "similar":
+      return { kind: "nearObject", id: plan.objectId ?? "" };
   }
 }
 

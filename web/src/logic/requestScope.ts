@@ -10,7 +10,7 @@
 // filtered request to the whole class. The REST listing (objectListUrl) has no filter at all: a
 // filtered listing goes through GraphQL Get with an offset.
 import type { ClassRecord, JsonObject } from "../types";
-import { className, isMultiTenant, searchTargetsOf } from "./schema";
+import { className, isMultiTenant, searchTargetsOf, vectorTargetsOf } from "./schema";
 import { escapeSearchText, graphqlClassName } from "./graphqlName";
 import { graphqlWhereLiteral, whereOfRows, type FilterRow, type WhereFilter } from "./filters";
 import { restSortParameters, sortOrderOf, type SortOrder } from "./sortOrder";
@@ -146,11 +146,12 @@ export function requestScopeOf(view: ScopeChoices): RequestScope | undefined {
   return where === undefined ? scope : { ...scope, where };
 }
 
-// The current class's scope and, for a class with several named vectors, the chosen one (else the first).
-export function searchTargetOf(view: ScopeChoices): SearchTarget | undefined {
+// The current class's scope and, for a class with several named vectors, the chosen one (else the first):
+// of those with a module for a search from a text, of all for one from a vector or an object.
+export function searchTargetOf(view: ScopeChoices, from: "text" | "vector" = "text"): SearchTarget | undefined {
   const scope = requestScopeOf(view);
   if (scope === undefined) return undefined;
-  const targets = searchTargetsOf(view.currentClass);
+  const targets = from === "text" ? searchTargetsOf(view.currentClass) : vectorTargetsOf(view.currentClass);
   const targetVector = targets.includes(view.targetVector) ? view.targetVector : targets[0];
   return targetVector === undefined ? scope : { ...scope, targetVector };
 }

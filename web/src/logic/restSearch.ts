@@ -1,17 +1,19 @@
 // Object search through the REST Search API, for servers whose GraphQL is switched off: the route and
 // the body built from the same SearchPlan as the GraphQL Get query, and the results as object records.
 import type { JsonObject, ObjectRecord } from "../types";
-import { HYBRID_ALPHA, type SearchPlan, type VectorOrKeywordMode } from "./searchQuery";
+import { HYBRID_ALPHA, type SearchKind, type SearchPlan } from "./searchQuery";
 import { restSearchScope } from "./requestScope";
 import { isRecord } from "./records";
 
-const ROUTES: Readonly<Record<VectorOrKeywordMode, string>> = {
+const ROUTES: Readonly<Record<SearchKind, string>> = {
   semantic: "near-text",
   hybrid: "hybrid",
   keyword: "bm25",
+  vector: "near-vector",
+  similar: "near-object",
 };
 
-export function restSearchUrl(baseUrl: string, className: string, mode: VectorOrKeywordMode): string {
+export function restSearchUrl(baseUrl: string, className: string, mode: SearchKind): string {
   return baseUrl + "/v1/search/" + encodeURIComponent(className) + "/" + ROUTES[mode];
 }
 
@@ -27,6 +29,10 @@ export function buildRestSearchBody(plan: SearchPlan): JsonObject {
       return { query: plan.text, alpha: plan.alpha ?? HYBRID_ALPHA, ...returned, returnMetadata: ["score"] };
     case "keyword":
       return { query: plan.text, ...returned, returnMetadata: ["score"] };
+    case "vector":
+      return { vector: [...(plan.vector ?? [])], ...returned, returnMetadata: ["distance"] };
+    case "similar":
+      return { id: plan.objectId ?? "", ...returned, returnMetadata: ["distance"] };
   }
 }
 

@@ -104,6 +104,27 @@ export function searchTargetsOf(cls: ClassRecord | undefined): string[] {
   return named.length < 2 ? [] : named.filter((vector) => isModule(vector.vectorizer)).map((vector) => vector.name);
 }
 
+// The named vectors a search from a vector or an object can target, when the class has two or more:
+// all of them, also those without a module (their vectors come with the objects).
+export function vectorTargetsOf(cls: ClassRecord | undefined): string[] {
+  const named = namedVectorsOf(cls);
+  return named.length < 2 ? [] : named.map((vector) => vector.name);
+}
+
+// The class keeps vectors of its objects: named ones, a vectorizer, or a vector index of its own.
+export function hasVectors(cls: ClassRecord | undefined): boolean {
+  if (namedVectorsOf(cls).length > 0 || hasVectorizer(cls)) return true;
+  return typeof cls?.vectorIndexType === "string" && cls.vectorIndexType !== "";
+}
+
+// The vector a search from a typed vector is compared with: the target chosen, the one named vector,
+// or the class's own (none).
+export function searchedVectorName(cls: ClassRecord | undefined, targetVector: string | undefined): string | undefined {
+  if (targetVector !== undefined) return targetVector;
+  const named = namedVectorsOf(cls);
+  return named.length === 1 ? named[0].name : undefined;
+}
+
 export function isMultiTenant(cls: ClassRecord | undefined): boolean {
   const config = cls?.multiTenancyConfig;
   return isRecord(config) && config.enabled === true;

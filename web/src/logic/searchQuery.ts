@@ -6,14 +6,23 @@ import { firstDataType, isReferenceType, propertiesOf } from "./schema";
 import { escapeSearchText, graphqlClassName, isGraphqlName } from "./graphqlName";
 import { graphqlScopeArguments, graphqlTargetArgument, type SearchTarget } from "./requestScope";
 import { memberOf } from "./records";
+import { graphqlVectorLiteral } from "./vectorQuery";
 
 export type VectorOrKeywordMode = Exclude<SearchMode, "browse">;
+// The searches from a typed text.
+export type TextSearchMode = Exclude<VectorOrKeywordMode, "vector">;
+// Every search: the modes, and "similar", the search from an object ("Find similar").
+export type SearchKind = VectorOrKeywordMode | "similar";
 
 // The class, and the tenant and target vector where they apply.
 export interface SearchPlan extends SearchTarget {
-  mode: VectorOrKeywordMode;
+  mode: SearchKind;
   text: string; // as typed, untrimmed and unescaped
   certainty: number;
+  // Vector only: the numbers typed.
+  vector?: readonly number[];
+  // Similar only: the object searched from.
+  objectId?: string;
   // Hybrid only: the weight of the vector search against the keyword one; HYBRID_ALPHA when absent.
   alpha?: number;
   limit: number;
@@ -56,7 +65,7 @@ export function formatCertainty(certainty: number): string {
 }
 
 export function buildSearchArgument(
-  mode: VectorOrKeywordMode,
+  mode: TextSearchMode,
   text: string,
   certainty: number,
   target: SearchTarget = { className: "" },
@@ -74,8 +83,17 @@ export function buildSearchArgument(
   }
 }
 
+// The argument of a search from a vector or from an object.
+function nearArgument(plan: SearchPlan): string {
+  const targets = graphqlTargetArgument(plan);
+  if (plan.mode === "similar") return "nearObject: {id: " + JSON.stringify(plan.objectId ?? "") + targets + "}";
+  return "nearVector: {vector: " + graphqlVectorLiteral(plan.vector ?? []) + targets + "}";
+}
+
 export function buildSearchQuery(plan: SearchPlan): string {
-  const argument = buildSearchArgument(plan.mode, plan.text, plan.certainty, plan, plan.alpha);
+  const { mode } = plan;
+  const argument =
+    mode === "vector" || mode === "similar" ? nearArgument(plan) : buildSearchArgument(mode, plan.text, plan.certainty, plan, plan.alpha);
   const args = argument + ", limit: " + plan.limit + graphqlScopeArguments(plan);
   return [
     "{",

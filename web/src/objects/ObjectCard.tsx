@@ -24,6 +24,9 @@ export interface ObjectCardContext
   askDelete(id: string): void;
   cancelDelete(): void;
   deleteObject(id: string, className: string): void;
+  // The list's class keeps vectors, so that a search from one of its objects can run.
+  canFindSimilar: boolean;
+  findSimilar(object: ObjectRecord, id: string): void;
 }
 
 export interface ObjectCardProps {
@@ -40,7 +43,7 @@ interface ButtonSpec {
   onClick(): void;
 }
 
-function ActionButtons({ buttons }: { buttons: [ButtonSpec, ButtonSpec] }) {
+function ActionButtons({ buttons }: { buttons: readonly ButtonSpec[] }) {
   return (
     <div class="object-actions">
       {buttons.map((button, index) => (
@@ -63,7 +66,7 @@ export function objectActionsOf(object: ObjectRecord, context: ObjectCardContext
     id === null ? "rest" : id === context.editingObjectId ? "edit" : id === context.pendingDeleteId ? "confirm" : "rest";
   const cancel = (onClick: () => void): ButtonSpec => ({ label: "Cancel", class: "obj-btn secondary", onClick });
 
-  let buttons: [ButtonSpec, ButtonSpec];
+  let buttons: ButtonSpec[];
   if (id === null || state === "rest") {
     const allowed = (action: "update_data" | "delete_data") => cls === null || context.may(action, cls);
     const [edit, remove] = [allowed("update_data"), allowed("delete_data")];
@@ -83,6 +86,10 @@ export function objectActionsOf(object: ObjectRecord, context: ObjectCardContext
         onClick: () => id && context.askDelete(id),
       },
     ];
+    if (context.canFindSimilar) {
+      const similar = () => id && context.findSimilar(object, id);
+      buttons.unshift({ label: "Find similar", class: "obj-btn secondary find-similar", disabled: id === null, onClick: similar });
+    }
   } else if (state === "edit") {
     buttons = [
       {

@@ -6,7 +6,7 @@ import type { WorkbenchView } from "../view";
 import type { Setter } from "../areaState";
 import type { ObjectsState } from "./area";
 import { scopeChoicesOf } from "../state";
-import { hasVectorizer, searchTargetsOf } from "../logic/schema";
+import { classNamed, hasVectorizer, hasVectors, searchTargetsOf, vectorTargetsOf } from "../logic/schema";
 import { hasNoTenants } from "../logic/tenants";
 import { ALPHAS, CERTAINTIES, RESULT_LIMITS, formatCertainty } from "../logic/searchQuery";
 import { mayHaveNextPage, objectCountText, pageRangeText, resultCountText } from "../logic/objectPages";
@@ -39,6 +39,7 @@ export interface ObjectsPanelProps
     | "sortValue"
   > {
   classHasVectorizer: boolean;
+  classHasVectors: boolean;
   // A multi-tenant class that has no tenants: nothing to list.
   noTenants: boolean;
   // The named vectors a search can target (two or more), and the one chosen.
@@ -82,9 +83,10 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
     setObjectsView: set.objects.setObjectsView,
     classes: schema.classes,
     classHasVectorizer: hasVectorizer(schema.currentClass),
+    classHasVectors: hasVectors(schema.currentClass),
     noTenants: hasNoTenants(tenants),
-    targets: searchTargetsOf(schema.currentClass),
-    target: searchTargetOf(scopeChoicesOf(view))?.targetVector,
+    targets: objects.searchMode === "vector" ? vectorTargetsOf(schema.currentClass) : searchTargetsOf(schema.currentClass),
+    target: searchTargetOf(scopeChoicesOf(view), objects.searchMode === "vector" ? "vector" : "text")?.targetVector,
     setTargetVector: set.objects.setTargetVector,
     nextPage: () => void actions.nextPage(),
     previousPage: () => void actions.previousPage(),
@@ -104,6 +106,8 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
       askDelete: actions.askDelete,
       cancelDelete: actions.cancelDelete,
       deleteObject: (id, name) => void actions.deleteObject(id, name),
+      canFindSimilar: hasVectors(classNamed(schema.classes, objects.objectsClass) ?? schema.currentClass),
+      findSimilar: (object, id) => void actions.findSimilar(object, id),
     },
     chooseResultLimit: actions.chooseResultLimit,
     sortValue: sortValueOf(sortOrderOf(objects.sortValue, schema.currentClass)),
@@ -120,12 +124,20 @@ export function objectsPanelProps(view: WorkbenchView): ObjectsPanelProps {
   };
 }
 
-const MODES: readonly { mode: SearchMode; label: string; vector: boolean; placeholder: string }[] = [
-  { mode: "browse", label: "Browse", vector: false, placeholder: "" },
-  { mode: "semantic", label: "Semantic", vector: true, placeholder: "e.g. movies about robots and AI" },
-  { mode: "hybrid", label: "Hybrid", vector: true, placeholder: "Hybrid query…" },
-  { mode: "keyword", label: "Keyword", vector: false, placeholder: "Keyword query…" },
+// What a mode needs of the class: a vectorizer (to turn the text into a vector), or vectors at all.
+const MODES: readonly { mode: SearchMode; label: string; needs?: "vectorizer" | "vectors"; placeholder: string }[] = [
+  { mode: "browse", label: "Browse", placeholder: "" },
+  { mode: "semantic", label: "Semantic", needs: "vectorizer", placeholder: "e.g. movies about robots and AI" },
+  { mode: "hybrid", label: "Hybrid", needs: "vectorizer", placeholder: "Hybrid query…" },
+  { mode: "keyword", label: "Keyword", placeholder: "Keyword query…" },
+  { mode: "vector", label: "Vector", needs: "vectors", placeholder: "A JSON array of numbers, e.g. [0.12, -0.4, 0.33]" },
 ];
+
+function modeUnavailable(props: ObjectsPanelProps, needs: "vectorizer" | "vectors" | undefined): string | undefined {
+  if (needs === "vectorizer" && !props.classHasVectorizer) return " search requires a vectorizer. This class uses none.";
+  if (needs === "vectors" && !props.classHasVectors) return " search requires vectors. This class has none.";
+  return undefined;
+}
 
 // A captioned select of fixed numbers (Limit, Certainty, Alpha).
 function NumberChoice(props: {
@@ -167,7 +179,7 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
   if (props.noTenants) return <p class="empty-state">This collection is multi-tenant and has no tenants yet.</p>;
   const { searchMode, objectsLoading, objects } = props;
   const searchDisabled = objectsLoading || (searchMode !== "browse" && props.searchText.trim() === "");
-  const usesTarget = searchMode === "semantic" || searchMode === "hybrid";
+  const usesTarget = searchMode === "semantic" || searchMode === "hybrid" || searchMode === "vector";
   const placeholder = MODES.find((entry) => entry.mode === searchMode)?.placeholder ?? "";
 
   // Enter searches at once, even with a blank text or while a request is in flight.
@@ -181,14 +193,15 @@ export function ObjectsPanel(props: ObjectsPanelProps) {
   return (
     <div class="search-panel">
       <div class="search-mode-row">
-        {MODES.map(({ mode, label, vector }) => {
-          const disabled = vector && !props.classHasVectorizer;
+        {MODES.map(({ mode, label, needs }) => {
+          const why = modeUnavailable(props, needs);
+          const disabled = why !== undefined;
           const classes = ["search-mode-chip", mode === searchMode && "active", disabled && "disabled"];
           return (
             <label
               key={mode}
               class={classes.filter(Boolean).join(" ")}
-              title={disabled ? label + " search requires a vectorizer. This class uses none." : undefined}
+              title={why === undefined ? undefined : label + why}
             >
               <input
                 type="radio"

@@ -4,10 +4,11 @@ import type { ActionContext } from "../view";
 import { scopeChoicesOf } from "../state";
 import { compactJson } from "../logic/prettyJson";
 import { ensureOk, failureMessage } from "../logic/failure";
-import { buildSearchQuery, listedObjectsOf, searchableProperties, searchResultsOf, type SearchPlan } from "../logic/searchQuery";
-import { restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
-import { editPayloadFor, mergeObjectProperties, withoutObject, withStoredObject } from "../logic/objectCards";
+import { listedObjectsOf, searchableProperties, type SearchPlan } from "../logic/searchQuery";
+import { cardClassOf, editPayloadFor, mergeObjectProperties, withoutObject, withStoredObject } from "../logic/objectCards";
 import { isRecord } from "../logic/records";
+import { className, classNamed, searchedVectorName } from "../logic/schema";
+import { parseVectorText, vectorLengthOf, vectorLengthProblem } from "../logic/vectorQuery";
 import {
   objectListUrl,
   objectUrl,
@@ -156,24 +157,56 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.objects.setPageCursors([]);
   }
 
+  // Why a typed vector cannot be searched: not a vector, or not of the length of the class's vectors
+  // (read from one of its objects; unknown while none has one).
+  async function vectorProblem(plan: SearchPlan, cls: ClassRecord): Promise<string | undefined> {
+    const parsed = parseVectorText(plan.text);
+    if ("problem" in parsed) return parsed.problem;
+    plan.vector = parsed.vector;
+    const { baseUrl, authHeaders } = ctx.get().connection;
+    const url = objectListUrl(baseUrl, scopeForClass(scopeChoicesOf(ctx.get()), plan.className), 1) + "&include=vector";
+    const sample = listedObjectsOf(await (await ensureOk(await ctx.fetch(url, { method: "GET", headers: authHeaders }))).json())[0];
+    const name = searchedVectorName(cls, plan.targetVector);
+    return vectorLengthProblem(parsed.vector, vectorLengthOf(sample, name), plan.className, name);
+  }
+
   async function runSearch(): Promise<void> {
     const view = ctx.get();
-    if (view.objects.searchMode === "browse") return loadObjects();
-    const target = searchTargetOf(scopeChoicesOf(view));
-    if (!view.schema.currentClass || target === undefined) return;
-    if (target.filterProblem !== undefined) {
-      set.objects.setObjectsError(target.filterProblem);
-      return;
-    }
-    const plan: SearchPlan = {
+    const mode = view.objects.searchMode;
+    if (mode === "browse") return loadObjects();
+    const cls = view.schema.currentClass;
+    const target = searchTargetOf(scopeChoicesOf(view), mode === "vector" ? "vector" : "text");
+    if (!cls || target === undefined) return;
+    await search(cls, {
       ...target,
-      mode: view.objects.searchMode,
+      mode,
       text: view.objects.searchText,
       certainty: view.objects.certainty,
       alpha: view.objects.alpha,
       limit: view.objects.resultLimit,
-      properties: searchableProperties(view.schema.currentClass),
-    };
+      properties: searchableProperties(cls),
+    });
+  }
+
+  // A search from the object of a card: its class (the current one's filters and target vector go
+  // with it only while it is current), and its tenant.
+  async function findSimilar(object: ObjectRecord, id: string): Promise<void> {
+    const view = ctx.get();
+    const name = cardClassOf(object, view.objects.objectsClass || undefined);
+    const cls = name === null ? undefined : classNamed(view.schema.classes, name);
+    if (cls === undefined || name === null) return;
+    const current = view.schema.currentClass !== undefined && className(view.schema.currentClass) === name;
+    const target = current ? searchTargetOf(scopeChoicesOf(view), "vector") : scopeForClass(scopeChoicesOf(view), name);
+    if (target === undefined) return;
+    const { certainty, resultLimit } = view.objects;
+    await search(cls, { ...target, mode: "similar", objectId: id, text: "", certainty, limit: resultLimit, properties: searchableProperties(cls) });
+  }
+
+  async function search(cls: ClassRecord, plan: SearchPlan): Promise<void> {
+    if (plan.filterProblem !== undefined) {
+      set.objects.setObjectsError(plan.filterProblem);
+      return;
+    }
     const request = startRequest(plan);
     // Unlike a listing, the old results go at once: they would not belong to the new query.
     set.objects.setObjectsLoading(true);
@@ -184,6 +217,8 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     set.objects.setObjectCount(null);
     set.objects.setSearchHits(null);
     try {
+      const problem = plan.mode === "vector" ? await vectorProblem(plan, cls) : undefined;
+      if (problem !== undefined) throw new Error(problem);
       const results = await roads.search(plan);
       if (!request.shown()) return;
       set.objects.setObjects(results);
@@ -305,6 +340,7 @@ export function createObjectsActions(ctx: ActionContext): ObjectsActions {
     previousPage,
     chooseResultLimit,
     chooseSort,
+    findSimilar,
     runSearch,
     clearObjects,
     startEdit,

@@ -115,6 +115,8 @@ export interface ObjectsActions {
   chooseSort(value: string): void;
   // Lists in browse mode; searches with the chosen mode otherwise.
   runSearch(): Promise<void>;
+  // Searches from the object of a card (its id): the objects nearest to it, itself first.
+  findSimilar(object: ObjectRecord, id: string): Promise<void>;
   clearObjects(): void;
   startEdit(object: ObjectRecord, id: string): void;
   cancelEdit(): void;
