@@ -144,6 +144,95 @@ describe("with GraphQL and REST Search switched off", () => {
   });
 });
 
+describe("vectors, order and tenants with GraphQL and REST Search switched off", () => {
+  const rig = useWorkbenchRig({ profile: "1.39", graphql: false, restSearch: "off", classOrder: "stable" });
+  const scores = (page: Page) => page.locator(`${obj.cards} .hit-score`).allTextContents();
+
+  it("searches from a typed vector after checking its length, and from a card with Find similar, the object itself first", async () => {
+    const [first] = await storeObjects(rig, "Article", "&include=vector");
+    const vector = first.vector as number[];
+    const page = await openObjectsTab(rig, "Article");
+    await chooseMode(page, "Vector");
+    await page.fill(obj.query, "[0.5, 0.25, 1]");
+    await settleAfter(page, "GET", "/v1/objects", () => page.click(obj.search));
+    expect(await page.textContent(obj.error)).toBe(`The vector has 3 numbers; Article's vector has ${vector.length}.`);
+    expect(await sentTo(rig, SEARCH)).toEqual([]);
+
+    await page.fill(obj.query, JSON.stringify(vector));
+    await searchThrough(page);
+    expect(((await shownObjects(page)) as StoredObject[])[0].id).toBe(first.id);
+    expect((await scores(page))[0]).toBe("distance 0");
+    expect((await sentTo(rig, SEARCH)).at(-1)).toMatchObject({ nearVector: { vectors: [{ type: "VECTOR_TYPE_SINGLE_FP32" }] } });
+
+    const second = ((await shownObjects(page)) as StoredObject[])[1];
+    await settleAfter(page, "POST", SEARCH, () => card(page, 1).locator("button.find-similar").click());
+    expect((await sentTo(rig, SEARCH)).at(-1)).toMatchObject({ collection: "Article", nearObject: { id: second.id } });
+    expect(((await shownObjects(page)) as StoredObject[])[0].id).toBe(second.id);
+    expect((await scores(page))[0]).toBe("distance 0");
+  });
+
+  it("runs a hybrid search with the alpha chosen, each card with its score", async () => {
+    const page = await openObjectsTab(rig, "Article");
+    await chooseMode(page, "Hybrid");
+    expect(await page.locator(obj.certainty).count()).toBe(0);
+    await page.selectOption("select.alpha-select", "0.25");
+    await page.fill(obj.query, "robots");
+    await searchThrough(page);
+    expect((await sentTo(rig, SEARCH)).at(-1)).toMatchObject({ hybridSearch: { query: "robots", alphaParam: 0.25, useAlphaParam: true } });
+    const shown = await scores(page);
+    expect(shown.length).toBeGreaterThan(0);
+    expect(shown.every((text) => /^score \d+(\.\d{1,3})?$/.test(text))).toBe(true);
+  });
+
+  it("browses in the order chosen, through the listing and, with a filter, through the gRPC API; the export follows it", async () => {
+    const page = await openObjectsTab(rig, "Article");
+    await page.selectOption(obj.limit, "5");
+    await settleAfter(page, "GET", "/v1/objects", () => page.selectOption("select.sort-select", "wordCount:desc").then(() => page.click(obj.search)));
+    const byWords = (await storeObjects(rig, "Article")).sort(
+      (a, b) => (b.properties.wordCount as number) - (a.properties.wordCount as number),
+    );
+    const counts = (objects: StoredObject[]) => objects.map((object) => object.properties.wordCount);
+    expect(counts((await shownObjects(page)) as StoredObject[])).toStrictEqual(counts(byWords.slice(0, 5)));
+    await settleAfter(page, "GET", "/v1/objects", () => page.click(pager.next));
+    expect(counts((await shownObjects(page)) as StoredObject[])).toStrictEqual(counts(byWords.slice(5, 10)));
+    const listings = (await rig.double.requests()).filter((r) => r.path.startsWith("/v1/objects?class=Article&limit=5&")).map((r) => r.path);
+    expect(listings.slice(-2)).toStrictEqual([
+      "/v1/objects?class=Article&limit=5&sort=wordCount&order=desc",
+      "/v1/objects?class=Article&limit=5&offset=5&sort=wordCount&order=desc",
+    ]);
+
+    await addFilter(page, "published", "Equal", "true");
+    await searchThrough(page);
+    expect((await sentTo(rig, SEARCH)).at(-1)).toMatchObject({ sortBy: [{ path: ["wordCount"], ascending: false }], limit: 5 });
+    const published = byWords.filter((object) => object.properties.published === true);
+    expect(counts((await shownObjects(page)) as StoredObject[])).toStrictEqual(counts(published.slice(0, 5)));
+
+    await page.click("button.export-btn");
+    const dialog = page.locator(".export-dialog");
+    await dialog.locator(".export-option", { hasText: /^JSON Lines$/ }).click();
+    await dialog.locator(".export-option", { hasText: /^All objects of Article$/ }).click();
+    const [download] = await Promise.all([page.waitForEvent("download"), dialog.locator("button.export-run").click()]);
+    const lines = (await readFile((await download.path())!, "utf8")).trim().split("\n");
+    expect(counts(lines.map((line) => JSON.parse(line) as StoredObject))).toStrictEqual(counts(published));
+  });
+
+  it("lists a multi-tenant class's tenants through TenantsGet where the listing is refused, and browses a tenant with a filter", async () => {
+    await rig.double.fault({ method: "GET", path: "/v1/schema/Ticket/tenants", status: 403, reason: "Forbidden", contentType: "application/json", body: '{"error":[{"message":"forbidden"}]}' });
+    const page = await openObjectsTab(rig, "Ticket");
+    expect(await page.locator("select.tenant-select option").allTextContents()).toStrictEqual(["acme", "globex", "initech (INACTIVE)", "umbrella"]);
+    expect(await sentTo(rig, "/v1/grpc-web/weaviate.v1.Weaviate/TenantsGet")).toStrictEqual([{ collection: "Ticket" }]);
+    await addFilter(page, "status", "Equal", "open");
+    await searchThrough(page);
+    expect((await sentTo(rig, SEARCH)).at(-1)).toMatchObject({ collection: "Ticket", tenant: "acme" });
+    const shown = (await shownObjects(page)) as StoredObject[];
+    expect(shown.map((object) => [object.tenant, object.properties.status])).toStrictEqual([
+      ["acme", "open"],
+      ["acme", "open"],
+    ]);
+    await expect.poll(() => page.textContent(pager.count)).toBe("2 objects");
+  });
+});
+
 describe("a filtered export with GraphQL and REST Search switched off", () => {
   const OBJECTS = 10_000;
   const CLASS = "Generated1";

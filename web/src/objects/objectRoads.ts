@@ -3,21 +3,20 @@
 // take; the first road not known absent serves it, and a road's refusal moves the read on to the next
 // one and, where the refusal holds for the server, every later read too, until the next connect. The
 // actions never choose a road themselves.
-import type { ClassRecord, ObjectRecord, TenantRecord } from "../types";
+import type { ClassRecord, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { compactJson } from "../logic/prettyJson";
-import { StatusFailure, ensureOk, refusalText } from "../logic/failure";
+import { ensureOk } from "../logic/failure";
 import { buildRestSearchBody, restSearchResultsOf, restSearchUrl } from "../logic/restSearch";
 import { NO_SEARCH_API_MESSAGE, ensureRestSearchAnswered } from "../logic/searchApi";
 import { buildSearchQuery, searchResultsOf, type SearchPlan } from "../logic/searchQuery";
-import { RoadAbsentError, absentRoads, readOnRoads, type ObjectRead, type Road, type RoadKnowledge } from "../logic/roads";
-import { grpcCount, grpcSearch, grpcTenants, type GrpcEndpoint } from "../logic/grpcRoad";
-import { tenantsOf, tenantsUrl } from "../logic/tenants";
+import { readOnRoads, type ObjectRead, type Road, type RoadAbsentError } from "../logic/roads";
+import { grpcCount, grpcSearch, type GrpcEndpoint } from "../logic/grpcRoad";
 import { grpcReadOfPlan } from "../logic/grpcRequest";
 import { countQuery, restCountUrl, restScopeMembers, type RequestScope } from "../logic/requestScope";
 import { restRecordOfHit, wholeObjectSelection, wholeObjectsQuery } from "../logic/wholeObjects";
 import { FILTERED_LISTING_FORBIDDEN, FILTERED_LISTING_NEEDS_GRAPHQL, graphqlCountOf, restCountOf } from "../logic/objectPages";
-import { rememberAbsentRoad } from "../connection/area";
+import { roadKnowledgeOf } from "../connection/roadKnowledge";
 import { graphqlAnswer, postGraphql } from "./graphqlPost";
 
 export interface FilteredPage {
@@ -30,28 +29,15 @@ export interface FilteredPage {
 
 export type ObjectRoads = ReturnType<typeof createObjectRoads>;
 
-// How a server says that the tenant listing is not there for this key, where TenantsGet may be.
-const TENANT_LISTING_REFUSALS = new Set([403, 404, 405, 501]);
 
 export function createObjectRoads(ctx: ActionContext) {
-  // What this connection taught so far; a refusal met after another connect was made is not its.
-  function knowledge(): RoadKnowledge {
-    const { schema } = ctx.get().schema;
-    return {
-      absent: () => absentRoads(ctx.get().connection.roadMemory, schema),
-      learnAbsent: (road: Road) => {
-        if (ctx.get().schema.schema === schema) rememberAbsentRoad(ctx.set.connection, schema, road);
-      },
-    };
-  }
-
   function endpoint(): GrpcEndpoint {
     const { baseUrl, authHeaders } = ctx.get().connection;
     return { baseUrl, authHeaders, fetch: ctx.fetch };
   }
 
   function read<T>(kind: ObjectRead, ways: Partial<Record<Road, () => Promise<T>>>, noRoad: (refusals: readonly RoadAbsentError[]) => Error) {
-    const known = knowledge();
+    const known = roadKnowledgeOf(ctx);
     // A count takes another road where one refuses it, but never decides the road of later reads.
     return readOnRoads(kind, ways, kind === "count" ? { ...known, learnAbsent: () => undefined } : known, noRoad);
   }
@@ -126,28 +112,5 @@ export function createObjectRoads(ctx: ActionContext) {
     );
   }
 
-  // The tenants of a class: the tenant listing, or TenantsGet where the listing is refused (its route
-  // absent or not allowed, or the key's role refused); that listing's refusal is shown when the gRPC
-  // API is absent too. Null when the answer holds no list.
-  function tenants(className: string): Promise<TenantRecord[] | null> {
-    let listingRefusal: StatusFailure | undefined;
-    return read(
-      "tenants",
-      {
-        rest: async () => {
-          const { baseUrl, authHeaders } = ctx.get().connection;
-          const response = await ctx.fetch(tenantsUrl(baseUrl, className), { method: "GET", headers: authHeaders });
-          if (TENANT_LISTING_REFUSALS.has(response.status)) {
-            listingRefusal = new StatusFailure(response, await refusalText(response));
-            throw new RoadAbsentError("rest", false);
-          }
-          return tenantsOf(await (await ensureOk(response)).json());
-        },
-        grpc: () => grpcTenants(endpoint(), className),
-      },
-      () => listingRefusal ?? new Error("Unable to load tenants"),
-    );
-  }
-
-  return { search, filteredPage, count, tenants };
+  return { search, filteredPage, count };
 }

@@ -2,16 +2,44 @@
 // user's choice scopes every object request of the class (logic/requestScope.ts).
 import type { ClassRecord } from "../types";
 import type { ActionContext } from "../view";
-import { failureMessage } from "../logic/failure";
+import type { TenantRecord } from "../types";
+import { StatusFailure, ensureOk, failureMessage, refusalText } from "../logic/failure";
+import { RoadAbsentError, readOnRoads } from "../logic/roads";
+import { roadKnowledgeOf } from "../connection/roadKnowledge";
 import { className, isMultiTenant } from "../logic/schema";
-import { firstActiveTenant } from "../logic/tenants";
+import { firstActiveTenant, tenantsOf, tenantsUrl } from "../logic/tenants";
 import type { TenantActions } from "./area";
 import { forgetListedObjects } from "../objects/area";
-import { createObjectRoads } from "../objects/objectRoads";
+
+// How a server says that the tenant listing is not there for this key, where TenantsGet may be.
+const TENANT_LISTING_REFUSALS = new Set([403, 404, 405, 501]);
 
 export function createTenantActions(ctx: ActionContext): TenantActions {
   const { set } = ctx;
-  const roads = createObjectRoads(ctx);
+
+  // The tenant listing, or TenantsGet of the gRPC API where the listing is refused (its route absent or
+  // not allowed, or the key's role refused); the listing's refusal is shown where the gRPC API is
+  // absent too. Null when the answer holds no list. The gRPC code loads only when it is needed.
+  function listedTenants(className: string): Promise<TenantRecord[] | null> {
+    let listingRefusal: StatusFailure | undefined;
+    const { baseUrl, authHeaders } = ctx.get().connection;
+    return readOnRoads(
+      "tenants",
+      {
+        rest: async () => {
+          const response = await ctx.fetch(tenantsUrl(baseUrl, className), { method: "GET", headers: authHeaders });
+          if (TENANT_LISTING_REFUSALS.has(response.status)) {
+            listingRefusal = new StatusFailure(response, await refusalText(response));
+            throw new RoadAbsentError("rest", false);
+          }
+          return tenantsOf(await (await ensureOk(response)).json());
+        },
+        grpc: async () => (await import("../logic/grpcRoad")).grpcTenants({ baseUrl, authHeaders, fetch: ctx.fetch }, className),
+      },
+      roadKnowledgeOf(ctx),
+      () => listingRefusal ?? new Error("Unable to load tenants"),
+    );
+  }
 
   async function loadTenants(cls: ClassRecord): Promise<void> {
     const name = className(cls);
@@ -25,7 +53,7 @@ export function createTenantActions(ctx: ActionContext): TenantActions {
       return current !== undefined && className(current) === name;
     };
     try {
-      const tenants = await roads.tenants(name);
+      const tenants = await listedTenants(name);
       if (tenants === null) throw new Error("");
       if (!stillCurrent()) return;
       set.tenants.setTenants(tenants);
