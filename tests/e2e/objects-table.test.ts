@@ -239,6 +239,7 @@ describe("a row's Edit and Delete", () => {
     const classesOf = (index: number) =>
       row(page, index).locator(".object-actions button").evaluateAll((els) => els.map((el) => [el.textContent, el.className]));
     expect(await classesOf(0)).toStrictEqual([
+      ["Find similar", "obj-btn secondary find-similar"],
       ["Edit", "obj-btn obj-btn-edit"],
       ["Delete", "obj-btn obj-btn-danger-outline"],
     ]);

@@ -187,7 +187,9 @@ describe("searching", () => {
     await chooseMode(page, mode);
     expect(await activeMode(page)).toBe(mode);
     expect(await page.getAttribute(obj.query, "placeholder")).toBe(placeholder);
-    expect(await page.locator(obj.certainty).count()).toBe(mode === "Keyword" ? 0 : 1);
+    // Hybrid weighs with its alpha instead of the certainty it does not use.
+    expect(await page.locator(obj.certainty).count()).toBe(mode === "Semantic" ? 1 : 0);
+    expect(await page.locator("select.alpha-select").count()).toBe(mode === "Hybrid" ? 1 : 0);
     await page.fill(obj.query, "robots AI");
     await clickSearch(page, "POST");
 
@@ -307,6 +309,8 @@ describe("searching", () => {
       { text: "Semantic", disabled: true, radio: true, title: "Semantic search requires a vectorizer. This class uses none." },
       { text: "Hybrid", disabled: true, radio: true, title: "Hybrid search requires a vectorizer. This class uses none." },
       { text: "Keyword", disabled: false, radio: false, title: null },
+      // Its objects have vectors of their own.
+      { text: "Vector", disabled: false, radio: false, title: null },
     ]);
     // The Article cards went with the class; the open Objects tab lists Note.
     await page.locator(obj.cards).first().waitFor();
@@ -452,7 +456,7 @@ describe("deleting", () => {
     expect(await requestsTo("DELETE", "/v1/objects")).toStrictEqual([]);
     // Edit on another card ends the confirmation.
     await button(card(page, 0), "Edit").click();
-    expect(await card(page, 1).locator(".object-actions button").allTextContents()).toStrictEqual(["Edit", "Delete"]);
+    expect(await card(page, 1).locator(".object-actions button").allTextContents()).toStrictEqual(["Find similar", "Edit", "Delete"]);
     await button(card(page, 1), "Delete").click();
     expect(await card(page, 0).locator("textarea").count()).toBe(0);
 
