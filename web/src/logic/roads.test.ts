@@ -4,7 +4,7 @@ import {
   RoadAbsentError,
   absentRoads,
   readOnRoads,
-  roadFor,
+  roadsFor,
   withAbsentRoad,
   type ObjectRead,
   type Road,
@@ -12,7 +12,7 @@ import {
 } from "./roads";
 import { StatusFailure } from "./failure";
 
-describe("roadFor", () => {
+describe("roadsFor", () => {
   it.each<[ObjectRead, Road[], Road | undefined]>([
     ["search", [], "graphql"],
     ["search", ["graphql"], "grpc"],
@@ -29,7 +29,7 @@ describe("roadFor", () => {
     ["tenants", [], "rest"],
     ["tenants", ["rest"], "grpc"],
   ])("%s with %j absent goes through %s", (read, absent, road) => {
-    expect(roadFor(read, absent)).toBe(road);
+    expect(roadsFor(read, absent)[0]).toBe(road);
   });
 });
 

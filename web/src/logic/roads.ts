@@ -6,8 +6,6 @@
 
 export type Road = "graphql" | "grpc" | "restSearch" | "rest";
 
-export const ROAD_ORDER: readonly Road[] = ["graphql", "grpc", "restSearch", "rest"];
-
 export type ObjectRead =
   // A page of a class without a filter (sorted or not), the map's vectors, an unfiltered export page:
   // the REST listing, as always.
@@ -65,10 +63,6 @@ export function withAbsentRoad(memory: RoadMemory, connection: unknown, road: Ro
 // The roads that may serve `read`, best first, leaving out those known absent.
 export function roadsFor(read: ObjectRead, absent: readonly Road[]): Road[] {
   return ROADS_OF[read].filter((road) => !absent.includes(road));
-}
-
-export function roadFor(read: ObjectRead, absent: readonly Road[]): Road | undefined {
-  return roadsFor(read, absent)[0];
 }
 
 export interface RoadKnowledge {
