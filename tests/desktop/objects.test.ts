@@ -122,7 +122,8 @@ describe("the Objects tab in the desktop window", () => {
     expect(results.map((result) => result._additional.id).sort()).toStrictEqual([ids[0], ids[2]]);
     expect(cards.map((card) => card.label)).toStrictEqual(results.map((result) => result._additional.id.slice(0, 8) + "…"));
     expect(results.every((result) => /milk/i.test(result.text))).toBe(true);
-    expect(await session.execute("return document.querySelectorAll('.json-list button:enabled').length")).toBe(4);
+    // Find similar, Edit and Delete on each of the two cards.
+    expect(await session.execute("return document.querySelectorAll('.json-list button:enabled').length")).toBe(6);
 
     // The one search: the other POST is the count the Browse listing asked for.
     const [count, post, ...more] = await pageRequests("POST");
