@@ -28,6 +28,7 @@ async function send(endpoint: GrpcEndpoint, method: GrpcMethod, message: unknown
       headers: { ...GRPC_HEADERS, ...endpoint.authHeaders },
       body: encodeGrpcMessage(message),
       signal: endpoint.signal,
+      untold: true,
     });
   } catch (failure) {
     if (failure instanceof TypeError && endpoint.signal?.aborted !== true) throw new RoadAbsentError("grpc", true, failure.message);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { NO_SEARCH_API_MESSAGE } from "../logic/searchApi";
 import { absentRoads } from "../logic/roads";
 import { createTestWorkbench, jsonResponse, type Answer, type TestWorkbench, withAreas, type AreaValues } from "../actions/testing";
@@ -54,7 +54,8 @@ const paths = (w: TestWorkbench) => w.requests.map((r) => r.method + " " + r.url
 
 describe("a search refused because GraphQL is off", () => {
   it("goes through the gRPC API, and so does every later search of the connection, until a new connect", async () => {
-    const w = bench([graphqlOff(), grpcResults(), grpcResults(), jsonResponse(SCHEMA), graphqlOff(), grpcResults()], {
+    const noFacts = () => new Response(null, { status: 404 });
+    const w = bench([graphqlOff(), grpcResults(), grpcResults(), jsonResponse(SCHEMA), noFacts(), noFacts(), graphqlOff(), grpcResults()], {
       objects: { resultLimit: 25 },
     });
     await w.actions.runSearch();
@@ -77,9 +78,11 @@ describe("a search refused because GraphQL is off", () => {
     expect(JSON.parse(w.requests[2].body!)).toMatchObject({ nearText: { query: ['say "hi" \\o/'], certainty: 0.7 }, metadata: { uuid: true, distance: true } });
 
     await w.actions.connect();
+    // The connection's own questions (version, key rights) come first.
+    await vi.waitFor(() => expect(paths(w)).toHaveLength(6));
     expect(known(w)).toStrictEqual([]);
     await w.actions.runSearch();
-    expect(paths(w).slice(3)).toStrictEqual(["GET /v1/schema", "POST /v1/graphql", GRPC_SEARCH]);
+    expect(paths(w).slice(3)).toStrictEqual(["GET /v1/schema", "GET /v1/meta", "GET /v1/users/own-info", "POST /v1/graphql", GRPC_SEARCH]);
   });
 
   it.each([

@@ -94,6 +94,9 @@ describe("workbenchFetch", () => {
     const { outcomes, listener } = recordOutcomes();
     await expect(workbenchFetch(url, {}, listener)).rejects.toBeInstanceOf(TypeError);
     expect(outcomes).toStrictEqual(["no-answer"]);
+    // A request that may meet a refusal before it is sent tells nothing when it gets no answer.
+    await expect(workbenchFetch(url, { untold: true }, listener)).rejects.toBeInstanceOf(TypeError);
+    expect(outcomes).toStrictEqual(["no-answer"]);
   });
 
   // In the window an https request to another machine goes to the host, which sends it whatever the page

@@ -9,6 +9,9 @@ import { startBound } from "./requestBound";
 export interface WorkbenchRequestInit extends RequestInit {
   // The bound in milliseconds; REQUEST_BOUND_MS when absent.
   timeoutMs?: number;
+  // No answer to this request says nothing of the connection: the browser may refuse it before it is
+  // sent (a road the server's CORS rules do not allow), while the server answers every other.
+  untold?: boolean;
 }
 
 export type WorkbenchFetch = (target: RequestInfo | URL, init?: WorkbenchRequestInit) => Promise<Response>;
@@ -36,7 +39,7 @@ export async function workbenchFetch(
   init: WorkbenchRequestInit = {},
   onOutcome?: OutcomeListener,
 ): Promise<Response> {
-  const { timeoutMs = REQUEST_BOUND_MS, signal, ...options } = init;
+  const { timeoutMs = REQUEST_BOUND_MS, signal, untold = false, ...options } = init;
   const url = urlTextOf(target);
   const bound = startBound(timeoutMs, signal);
   try {
@@ -46,7 +49,7 @@ export async function workbenchFetch(
     return response;
   } catch (failure) {
     const answered = failure instanceof StatusLineError || failure instanceof RedirectRefused;
-    onOutcome?.(url, signal?.aborted ? "cancelled" : answered ? "answered" : "no-answer");
+    if (answered || !untold) onOutcome?.(url, signal?.aborted ? "cancelled" : answered ? "answered" : "no-answer");
     throw failure;
   } finally {
     bound.end();
