@@ -1,51 +1,16 @@
 // Measures, inside the page, what the Objects tab's export of a whole class costs over reading the same
 // pages with a bare fetch loop, how much of the page's heap it takes on the way, and whether any task
 // of the page runs long meanwhile.
-import type { CDPSession, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
 import { heapUsed, openConnectedWorkbench } from "../support/workbench";
+import { pageExport, peakHeapWhile } from "../support/export";
 
 const OBJECTS = 100_000;
 const PAGE = 100;
 const FORMATS = ["JSON Lines", "CSV"] as const;
-
-// One export: from the press of Export until the page hands the file over (its download link is
-// clicked). The download itself is held back; the file's size is read from its address.
-async function pageExport(page: Page): Promise<{ ms: number; bytes: number; longestTask: number }> {
-  // No named functions in here: the script runner would wrap them in a helper the page lacks.
-  return page.evaluate(async () => {
-    let longestTask = 0;
-    const tasks = new PerformanceObserver((list) => {
-      for (const entry of list.getEntries()) longestTask = Math.max(longestTask, entry.duration);
-    });
-    tasks.observe({ type: "longtask" });
-    const handed = new Promise<{ at: number; href: string }>((resolve) => {
-      const stop = new AbortController();
-      document.addEventListener(
-        "click",
-        (event) => {
-          const link = event.target as HTMLAnchorElement;
-          if (link.tagName !== "A" || !link.download) return;
-          event.preventDefault();
-          stop.abort();
-          resolve({ at: performance.now(), href: link.href });
-        },
-        { capture: true, signal: stop.signal },
-      );
-    });
-    const start = performance.now();
-    document.querySelector<HTMLButtonElement>(".export-dialog button.export-run")!.click();
-    const { at, href } = await handed;
-    // Tasks are reported after they end: let the last ones arrive.
-    await new Promise<void>((resolve) => setTimeout(resolve, 100));
-    for (const entry of tasks.takeRecords()) longestTask = Math.max(longestTask, entry.duration);
-    tasks.disconnect();
-    const bytes = (await (await fetch(href)).blob()).size;
-    return { ms: at - start, bytes, longestTask };
-  });
-}
 
 // The floor: the same cursor pages fetched and read by the page's own fetch, one after another.
 async function plainLoop(page: Page, base: string): Promise<number> {
@@ -64,19 +29,6 @@ async function plainLoop(page: Page, base: string): Promise<number> {
     },
     [base, PAGE] as const,
   );
-}
-
-// The heap in use, sampled until `running` settles; its peak.
-async function peakHeapWhile(cdp: CDPSession, running: Promise<unknown>): Promise<number> {
-  let done = false;
-  void running.finally(() => (done = true));
-  let peak = 0;
-  while (!done) {
-    const { usedSize } = await cdp.send("Runtime.getHeapUsage");
-    peak = Math.max(peak, usedSize);
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-  return peak;
 }
 
 async function main(): Promise<void> {
