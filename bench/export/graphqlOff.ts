@@ -1,7 +1,6 @@
 // The Objects tab's filtered export on a server without GraphQL and REST Search, where every page is a
 // Search call of the gRPC API's JSON form (offset pages of 100): what the export costs over the same
 // calls made by a bare fetch loop in the page, how much of the heap it takes, and its longest task.
-import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
@@ -17,13 +16,6 @@ const RUNS = [
   { format: "CSV", vectors: false },
   { format: "JSON Lines", vectors: true },
 ] as const;
-
-// The dialog after an export: gone, or showing what was saved until it is closed.
-async function closeExportDialog(page: Page): Promise<void> {
-  await page.waitForFunction(() => document.querySelector(".export-dialog") === null || document.querySelector(".export-dialog .export-done") !== null);
-  if ((await page.locator(".export-dialog").count()) > 0) await page.click(".export-dialog button.export-cancel");
-  await page.locator(".export-dialog").waitFor({ state: "detached" });
-}
 
 async function main(): Promise<void> {
   // Offset paging through the whole match: the server's bound on offset + limit raised past it, as for
@@ -62,7 +54,8 @@ async function main(): Promise<void> {
       const run = pageExport(page);
       const peak = await peakHeapWhile(cdp, run);
       const { ms, bytes, longestTask } = await run;
-      await closeExportDialog(page);
+      await page.locator(".export-dialog .export-done").waitFor();
+      await page.click(".export-dialog button.export-cancel");
       const floor = await searches.aside(() => grpcCallTimer(page, searches.url, searches.sent));
       if (floor.results !== MATCHING) throw new Error(`the export's ${searches.sent.length} Search calls read ${floor.results} objects, not ${MATCHING}`);
       console.log(`${format}${vectors ? " with vectors" : ""}: file ${mib(bytes)}, ${searches.sent.length} Search calls`);
