@@ -26,10 +26,11 @@ constexpr int kMaxRedirects = 10;
 constexpr curl_off_t kMaxReserve = curl_off_t{8} << 20;
 
 std::string failure(ResultFraming framing, std::string_view phrase,
-                    const std::optional<std::string>& url = {}) {
+                    const std::optional<std::string>& url = {},
+                    std::optional<std::string> kind = std::nullopt) {
   std::string text(phrase);
   if (url) text += " for url (" + *url + ")";
-  return encode_response(failure_response(std::move(text)), framing);
+  return encode_response(failure_response(std::move(text), std::move(kind)), framing);
 }
 
 struct CurlDeleter {
@@ -345,8 +346,11 @@ std::string run(const NativeHttpRequest& request, const EnvLookup& env, ResultFr
       transfer.result.reset();
       return failure(framing, kReadFailed, current_href);
     }
-    if (code != CURLE_OK && (transfer.went_silent || !transfer.final_head()))
+    if (code != CURLE_OK && (transfer.went_silent || !transfer.final_head())) {
+      if (untrusted_issuer(handle.get(), code))
+        return failure(framing, kSendFailed, href, std::string(kUntrustedCertificate));
       return failure(framing, kSendFailed, href);
+    }
     // Out of time within the body: no answer rather than a cut one that looks whole.
     if (code == CURLE_OPERATION_TIMEDOUT) {
       transfer.result.reset();

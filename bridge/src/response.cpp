@@ -21,9 +21,10 @@ std::size_t tail_size(const ResultFraming& framing) { return 3 + 2 + framing.aft
 
 }  // namespace
 
-NativeHttpResponse failure_response(std::string error) {
+NativeHttpResponse failure_response(std::string error, std::optional<std::string> error_kind) {
   NativeHttpResponse response;
   response.error = std::move(error);
+  response.error_kind = std::move(error_kind);
   return response;
 }
 
@@ -76,12 +77,17 @@ bool ResultText::append_body(std::string_view bytes) {
   return true;
 }
 
-std::string ResultText::finish(const std::optional<std::string>& error) && {
+std::string ResultText::finish(const std::optional<std::string>& error,
+                               const std::optional<std::string>& error_kind) && {
   body_.finish(out_);
   out_ += '"';
   if (error) {
     out_ += R"(,"error":)";
     text::append_json_string(out_, *error, kEscapes);
+    if (error_kind) {
+      out_ += R"(,"errorKind":)";
+      text::append_json_string(out_, *error_kind, kEscapes);
+    }
   }
   out_ += '}';
   out_ += framing_.after;
@@ -92,7 +98,7 @@ std::string encode_response(const NativeHttpResponse& response, ResultFraming fr
   ResultText text(framing, response.status, response.status_text, response.headers,
                   response.body.size());
   text.append_body(response.body);
-  return std::move(text).finish(response.error);
+  return std::move(text).finish(response.error, response.error_kind);
 }
 
 }  // namespace korvane::bridge

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "korvane/bridge/native_http_fetch.h"
 #include "korvane/text/json_string.h"
@@ -16,11 +17,18 @@ struct NativeHttpResponse {
   std::map<std::string, std::string> headers;
   std::string body;                  // any bytes; the JSON text carries them repaired
   std::optional<std::string> error;  // set only for a failure result
+  // Set only for a failure whose cause the page words on its own: kUntrustedCertificate.
+  std::optional<std::string> error_kind;
 };
 
-NativeHttpResponse failure_response(std::string error);
+// The server's certificate does not lead to one of the trusted roots. The error text stays the
+// same as for every send failure; this member says why.
+inline constexpr std::string_view kUntrustedCertificate = "certificate";
 
-// {"ok","status","statusText","headers","body"[,"error"]} in that order, compact, between the
+NativeHttpResponse failure_response(std::string error,
+                                    std::optional<std::string> error_kind = std::nullopt);
+
+// {"ok","status","statusText","headers","body"[,"error"[,"errorKind"]]} in that order, compact, between the
 // framing's two texts.
 std::string encode_response(const NativeHttpResponse& response, ResultFraming framing = {});
 
@@ -37,7 +45,8 @@ class ResultText {
   // False, and nothing appended, when the escaped bytes would take the text past the limit;
   // the buffer never grows beyond it. Throws std::bad_alloc when the buffer cannot grow.
   bool append_body(std::string_view bytes);
-  std::string finish(const std::optional<std::string>& error = std::nullopt) &&;
+  std::string finish(const std::optional<std::string>& error = std::nullopt,
+                     const std::optional<std::string>& error_kind = std::nullopt) &&;
 
  private:
   ResultFraming framing_;

@@ -10,4 +10,9 @@ namespace korvane::bridge {
 // connection when the store could not be built.
 CURLcode use_trust_store(CURL* handle, void* ssl_ctx, void* unused);
 
+// Whether a failed transfer's `code` is a refused certificate whose chain leads to none of the
+// trusted roots (a private or self-signed CA), as opposed to one that has expired or names
+// another host, which says nothing of who signed it.
+bool untrusted_issuer(CURL* handle, CURLcode code);
+
 }  // namespace korvane::bridge

@@ -42,24 +42,26 @@ TEST_F(Tls, HostNameIsSentAndChecked) {
 struct Rejected {
   const char* name;
   CertificateRequest certificate;
+  // Only a certificate that no trusted root signed is told apart; the others name no signer.
+  std::optional<std::string> kind;
 };
 
 class TlsRejects : public Tls, public ::testing::WithParamInterface<Rejected> {};
 
-TEST_P(TlsRejects, WithASendFailureThatHidesTheCause) {
+TEST_P(TlsRejects, WithASendFailureThatNamesOnlyAnUntrustedSigner) {
   TestServer server(answer_ok(), issue_certificate(GetParam().certificate));
   expect_failure(fetch(server.url("/v1/schema")), "sending the request failed",
-                 server.url("/v1/schema"));
+                 server.url("/v1/schema"), GetParam().kind);
   EXPECT_TRUE(server.requests().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TlsRejects,
     ::testing::Values(
-        Rejected{"SelfSigned", {{"localhost"}, {"127.0.0.1"}, -3600, 86400, true}},
-        Rejected{"WrongHost", {{"wrong.example"}, {"10.1.2.3"}, -3600, 86400, false}},
-        Rejected{"Expired", {{"localhost"}, {"127.0.0.1"}, -86400 * 10, -86400, false}},
-        Rejected{"NotYetValid", {{"localhost"}, {"127.0.0.1"}, 86400, 86400 * 10, false}}),
+        Rejected{"SelfSigned", {{"localhost"}, {"127.0.0.1"}, -3600, 86400, true}, "certificate"},
+        Rejected{"WrongHost", {{"wrong.example"}, {"10.1.2.3"}, -3600, 86400, false}, {}},
+        Rejected{"Expired", {{"localhost"}, {"127.0.0.1"}, -86400 * 10, -86400, false}, {}},
+        Rejected{"NotYetValid", {{"localhost"}, {"127.0.0.1"}, 86400, 86400 * 10, false}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Tls, ProtocolsOlderThanTls12AreRefused) {

@@ -37,6 +37,11 @@ TEST(EncodeResponse, FailureCarriesErrorLast) {
   EXPECT_EQ(
       encode_response(failure_response("sending the request failed for url (https://a.b/)")),
       R"json({"ok":false,"status":0,"statusText":"","headers":{},"body":"","error":"sending the request failed for url (https://a.b/)"})json");
+  // The cause, where one is told apart, follows the unchanged text.
+  EXPECT_EQ(
+      encode_response(failure_response("sending the request failed for url (https://a.b/)",
+                                       std::string(kUntrustedCertificate))),
+      R"json({"ok":false,"status":0,"statusText":"","headers":{},"body":"","error":"sending the request failed for url (https://a.b/)","errorKind":"certificate"})json");
 }
 
 TEST(EncodeResponse, EscapesEveryCharacterJsonRequires) {

@@ -63,12 +63,15 @@ TEST(Trust, TestCaIsRejectedEvenWhenTheSystemStorePointsAtIt) {
   if (test_ca_dir().empty()) GTEST_SKIP() << "the build's test root came without a key";
   TestServer server([](const RecordedRequest&) { return respond(200, "trusted", {}, "OK"); },
                     loopback_certificate());
-  expect_failure(fetch(server.url("/")), "sending the request failed", server.url("/"));
+  // Signed by a root the product does not hold: the one cause the result names.
+  expect_failure(fetch(server.url("/")), "sending the request failed", server.url("/"),
+                 "certificate");
   // OpenSSL's default verify locations follow these variables; the bridge must not use them.
   ScopedEnv env({{"SSL_CERT_FILE", test_ca_dir() + "/ca.pem"},
                  {"SSL_CERT_DIR", test_ca_dir()},
                  {"CURL_CA_BUNDLE", test_ca_dir() + "/ca.pem"}});
-  expect_failure(fetch(server.url("/")), "sending the request failed", server.url("/"));
+  expect_failure(fetch(server.url("/")), "sending the request failed", server.url("/"),
+                 "certificate");
   EXPECT_TRUE(server.requests().empty());
 }
 

@@ -9,6 +9,8 @@ import { haveTestCa, startCloudDesktop, type CloudDesktop } from "./support/clou
 
 const SELF_HOSTED = "weaviate.korvane-selfhosted.test";
 const KEY = "self-hosted-key";
+const CLUSTER_HOST = "selfhosted0front.c0.europe-west3.gcp.weaviate.cloud";
+const UNTRUSTED = "The server's certificate is not trusted (it is not signed by a public certificate authority).";
 const SEED = {
   classes: [{ class: "Article", vectorizer: "none", properties: [{ name: "title", dataType: ["text"] }] }],
   objects: [],
@@ -93,6 +95,34 @@ describe.skipIf(!haveTestCa)("a self-hosted server in the desktop window", () =>
       await keyed.close();
     }
   });
+
+  it("names a certificate that no public authority signed, in Local and in Cluster mode", async () => {
+    const privateCa = await startCloudDesktop(SELF_HOSTED, double.port, "private-ca");
+    try {
+      await fetch(`${double.url}/__double/requests`, { method: "DELETE" });
+      const { session } = privateCa.desktop;
+      const chooseType = async (type: string) => {
+        const option = await session.execute<Record<string, string>>(
+          "return [...document.querySelectorAll('.connection-type-option')].find((o) => o.textContent.trim() === arguments[0])",
+          type,
+        );
+        await session.click(Object.values(option)[0]);
+      };
+      for (const [type, host] of [["Local", SELF_HOSTED], ["Cluster", CLUSTER_HOST]]) {
+        await chooseType(type);
+        await connectLocal(privateCa, `https://${host}`, KEY);
+        expect(await text(privateCa, "form.connection-panel .error-message")).toBe(
+          `sending the request failed for url (https://${host}/v1/schema)`,
+        );
+        expect(await text(privateCa, "form.connection-panel .error-hint")).toBe(UNTRUSTED);
+        expect(privateCa.cloud.tunnels).toContain(`${host}:443`);
+      }
+      // The handshake failed: nothing reached the server.
+      expect(await (await fetch(`${double.url}/__double/requests`)).json()).toEqual([]);
+    } finally {
+      await privateCa.close();
+    }
+  }, 90_000);
 
   it("gives up a server that never answers after 30 seconds, and no connection stays open", async () => {
     const hanging = await startCloudDesktop(SELF_HOSTED, silent.port);

@@ -16,17 +16,28 @@ import { startDesktop, type Desktop } from "./desktop";
 const caDir = path.join(path.dirname(realpathSync.native(automationBinary)), "..", "test-ca");
 export const haveTestCa = existsSync(path.join(caDir, "ca.key"));
 
-function issueCertificate(dir: string, host: string): { cert: Buffer; key: Buffer } {
+// Who signs the front's certificate: the build's test CA, or a root made for the front alone, which
+// nothing trusts (as a company's private CA would be).
+export type FrontSigner = "test-ca" | "private-ca";
+
+function issueCertificate(dir: string, host: string, signer: FrontSigner): { cert: Buffer; key: Buffer } {
   const file = (name: string) => path.join(dir, name);
   writeFileSync(
     file("ext.cnf"),
     `subjectAltName=DNS:${host},IP:127.0.0.1\nbasicConstraints=critical,CA:FALSE\nextendedKeyUsage=serverAuth\n`,
   );
   const openssl = (...args: string[]) => execFileSync("openssl", args, { stdio: "pipe", timeout: 20_000 });
+  let ca = { cert: path.join(caDir, "ca.pem"), key: path.join(caDir, "ca.key") };
+  if (signer === "private-ca") {
+    ca = { cert: file("private-ca.pem"), key: file("private-ca.key") };
+    openssl("req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+      "-keyout", ca.key, "-out", ca.cert, "-subj", "/CN=Korvane private test root", "-days", "2",
+      "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign");
+  }
   openssl("req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
     "-keyout", file("key.pem"), "-out", file("req.csr"), "-subj", `/CN=${host}`);
-  openssl("x509", "-req", "-in", file("req.csr"), "-CA", path.join(caDir, "ca.pem"),
-    "-CAkey", path.join(caDir, "ca.key"), "-set_serial", String(Date.now()), "-days", "2",
+  openssl("x509", "-req", "-in", file("req.csr"), "-CA", ca.cert,
+    "-CAkey", ca.key, "-set_serial", String(Date.now()), "-days", "2",
     "-extfile", file("ext.cnf"), "-out", file("cert.pem"));
   return { cert: readFileSync(file("cert.pem")), key: readFileSync(file("key.pem")) };
 }
@@ -55,11 +66,11 @@ export interface CloudFront {
 }
 
 // `host` is the cloud name the certificate is for; `targetPort` the double's port on loopback.
-async function startCloudFront(host: string, targetPort: number): Promise<CloudFront> {
+async function startCloudFront(host: string, targetPort: number, signer: FrontSigner): Promise<CloudFront> {
   const certDir = mkdtempSync(path.join(tmpdir(), "korvane-cloud-front-"));
   const tunnels: string[] = [];
   let frontConnections = 0;
-  const front = createTlsServer({ ...issueCertificate(certDir, host), ALPNProtocols: ["http/1.1"] }, (socket) => {
+  const front = createTlsServer({ ...issueCertificate(certDir, host, signer), ALPNProtocols: ["http/1.1"] }, (socket) => {
     pipeBoth(socket, connectTcp(targetPort, "127.0.0.1"));
   });
   front.on("connection", () => frontConnections++);
@@ -113,8 +124,12 @@ export interface CloudDesktop {
 }
 
 // The program behind the proxy, with the cloud name answered by the double on `targetPort`.
-export async function startCloudDesktop(host: string, targetPort: number): Promise<CloudDesktop> {
-  const cloud = await startCloudFront(host, targetPort);
+export async function startCloudDesktop(
+  host: string,
+  targetPort: number,
+  signer: FrontSigner = "test-ca",
+): Promise<CloudDesktop> {
+  const cloud = await startCloudFront(host, targetPort, signer);
   try {
     const desktop = await startDesktop({ env: proxiedEnv(cloud) });
     return {

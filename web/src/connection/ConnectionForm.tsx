@@ -17,6 +17,7 @@ export interface ConnectionFormProps {
   classes: readonly ClassRecord[];
   connecting: boolean;
   connectionError: string;
+  connectionHint: string;
   attemptWithKey: boolean;
   pending: boolean;
   setEndpointInput: Setter<string>;
@@ -39,6 +40,7 @@ export function connectionFormProps(view: WorkbenchView): ConnectionFormProps {
     classes: schema.classes,
     connecting: connection.connecting,
     connectionError: connection.connectionError,
+    connectionHint: connection.connectionHint,
     attemptWithKey: connection.attemptWithKey,
     pending: connection.pending,
     setEndpointInput: set.connection.setEndpointInput,
@@ -58,6 +60,10 @@ const CONNECTION_TYPES: readonly { value: ConnectionType; text: string }[] = [
 
 // A refusal of a connect that sent no key: the server wants one.
 const NEEDS_KEY = "This server needs an API key. Enter it under API key (optional) and connect again.";
+
+function keyHint(cluster: boolean, props: ConnectionFormProps): string | undefined {
+  return !cluster && !props.attemptWithKey && /^Weaviate returned 401\b/.test(props.connectionError) ? NEEDS_KEY : undefined;
+}
 
 export function inputText(event: Event): string {
   return (event.currentTarget as HTMLInputElement | HTMLSelectElement).value;
@@ -136,7 +142,7 @@ export function ConnectionForm(props: ConnectionFormProps) {
       {cluster && <p class="connection-help">Expected cluster host format: {EXAMPLE_CLUSTER_HOST}</p>}
       <ErrorMessage
         text={props.connectionError}
-        hint={!cluster && !props.attemptWithKey && /^Weaviate returned 401\b/.test(props.connectionError) ? NEEDS_KEY : undefined}
+        hint={props.connectionHint !== "" ? props.connectionHint : keyHint(cluster, props)}
       />
     </form>
   );

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { SchemaDocument, TabId } from "../types";
 import { createTestWorkbench, jsonResponse, withAreas } from "../actions/testing";
 import { createSnapshot } from "../state";
+import { UntrustedCertificateError } from "../logic/failure";
 
 const SCHEMA = {
   classes: [
@@ -163,6 +164,24 @@ describe("connect", () => {
       expect(bench.requests).toHaveLength(0);
       expect(bench.state).toMatchObject({ connection: { connectionError: "API key is required for Cluster connection type." }, schema: { schema: null } });
     });
+  });
+
+  it.each([
+    ["local", "https://db.example"],
+    ["cluster", CLUSTER],
+  ] as const)("names an untrusted certificate under the failure in %s mode, and only for that failure", async (connectionType, endpointInput) => {
+    const sent = "sending the request failed for url (https://db.example/v1/schema)";
+    const bench = createTestWorkbench({ connection: { connectionType, endpointInput, apiKey: "k" } }, [
+      new UntrustedCertificateError(sent),
+      new Error(sent),
+    ]);
+    await bench.actions.connect();
+    expect(bench.state.connection).toMatchObject({
+      connectionError: sent,
+      connectionHint: "The server's certificate is not trusted (it is not signed by a public certificate authority).",
+    });
+    await bench.actions.connect();
+    expect(bench.state.connection).toMatchObject({ connectionError: sent, connectionHint: "" });
   });
 
   it("marks the attempt as running until it ends and clears the previous error at once", async () => {

@@ -7,7 +7,7 @@ import { UNKNOWN_RIGHTS } from "../logic/keyRights";
 import { keyRightsFor, serverVersionOf } from "./serverFacts";
 import type { ActionContext } from "../view";
 import { clusterCheckFailure } from "../logic/cluster";
-import { describeConnectionError } from "../logic/connectionError";
+import { connectionHintOf, describeConnectionError } from "../logic/connectionError";
 import { ensureOk } from "../logic/failure";
 import { classesOf, className } from "../logic/schema";
 import type { ConnectionActions } from "./area";
@@ -59,6 +59,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     attempt = current;
     set.connection.setConnecting(true);
     set.connection.setConnectionError("");
+    set.connection.setConnectionHint("");
     set.connection.setAttemptWithKey(endpoint.authHeaders.Authorization !== undefined);
     try {
       const schema = await loadSchema(endpoint, current.signal);
@@ -77,6 +78,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
       showSchema(set.schema, null, "");
       set.connection.setConnected(null);
       set.connection.setConnectionError(describeConnectionError(failure, { isCluster: endpoint.isCluster, desktop: ctx.isDesktopHost() }));
+      set.connection.setConnectionHint(connectionHintOf(failure) ?? "");
     } finally {
       if (attempt === current) {
         attempt = null;

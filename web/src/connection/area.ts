@@ -16,6 +16,8 @@ export interface ConnectionState {
   targetClass: string;
   connecting: boolean;
   connectionError: string;
+  // The line under that failure where its cause is known beyond the text (an untrusted certificate).
+  connectionHint: string;
   // The roads of reading objects this connection's server refused for good (logic/roads.ts), keyed by
   // the connection's schema document.
   roadMemory: RoadMemory;
@@ -40,6 +42,7 @@ export const INITIAL_CONNECTION: Readonly<ConnectionState> = Object.freeze({
   targetClass: "",
   connecting: false,
   connectionError: "",
+  connectionHint: "",
   roadMemory: NO_ROAD_MEMORY,
   connected: null,
   attemptWithKey: false,

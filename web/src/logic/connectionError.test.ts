@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { describeConnectionError } from "./connectionError";
+import { connectionHintOf, describeConnectionError } from "./connectionError";
+import { UntrustedCertificateError } from "./failure";
 
 const CLUSTER_404 =
   "Weaviate returned 404 Not Found. This usually means the cluster endpoint is incorrect. Use your cluster REST host " +
@@ -29,5 +30,23 @@ describe("describeConnectionError", () => {
     [undefined, false, false, "Unable to connect to Weaviate"],
   ])("%o (cluster=%s, desktop=%s)", (failure, isCluster, desktop, text) => {
     expect(describeConnectionError(failure, { isCluster, desktop })).toBe(text);
+  });
+});
+
+describe("connectionHintOf", () => {
+  const SENT = "sending the request failed for url (https://db.example/v1/schema)";
+  it.each([
+    [new UntrustedCertificateError(SENT), "The server's certificate is not trusted (it is not signed by a public certificate authority)."],
+    [new Error(SENT), undefined],
+    [new TypeError("Failed to fetch"), undefined],
+    [SENT, undefined],
+  ])("%o", (failure, hint) => {
+    expect(connectionHintOf(failure)).toBe(hint);
+  });
+
+  it("leaves the host's text as the message, in either mode", () => {
+    for (const isCluster of [false, true]) {
+      expect(describeConnectionError(new UntrustedCertificateError(SENT), { isCluster, desktop: true })).toBe(SENT);
+    }
   });
 });

@@ -1,6 +1,9 @@
 // Words a failed connect for the user, with a hint at the likely cause.
 import { CONNECT_FALLBACK, EXAMPLE_CLUSTER_HOST } from "../settings";
-import { failureMessage } from "./failure";
+import { failureMessage, UntrustedCertificateError } from "./failure";
+
+export const UNTRUSTED_CERTIFICATE =
+  "The server's certificate is not trusted (it is not signed by a public certificate authority).";
 
 // The messages with which the common browser engines fail a fetch that never reached the server.
 const NETWORK_FAILURE = /failed to fetch|load failed|networkerror/i;
@@ -27,4 +30,9 @@ export function describeConnectionError(failure: unknown, { isCluster, desktop }
     );
   }
   return message;
+}
+
+// The line under the message where the failure's cause is known beyond its text; undefined otherwise.
+export function connectionHintOf(failure: unknown): string | undefined {
+  return failure instanceof UntrustedCertificateError ? UNTRUSTED_CERTIFICATE : undefined;
 }

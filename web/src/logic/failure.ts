@@ -14,6 +14,10 @@ export function failureMessage(failure: unknown, fallback: string): string {
   return withDetail(failure.message, typeof detail === "string" && detail !== "" ? detail : undefined);
 }
 
+// No answer, because the server's certificate is signed by no authority the program trusts; the message
+// is the host's usual text for a failed send.
+export class UntrustedCertificateError extends Error {}
+
 // An answer outside 200-299: the status line as the message, the server's reason from the body.
 export class StatusFailure extends Error {
   readonly detail: string | undefined;

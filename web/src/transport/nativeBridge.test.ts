@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { bridgeRoute, needsNativeBridge, toBodyString, toHeaderRecord } from "./nativeBridge";
 import type { HostInvoke } from "./hostInvoke";
+import { UntrustedCertificateError } from "../logic/failure";
 
 describe("needsNativeBridge", () => {
   it.each([
@@ -161,6 +162,19 @@ describe("bridgeRoute", () => {
     await expect(bridgeRoute(CLUSTER_URL, undefined, async () => host.invoke)).rejects.toThrowError(
       new Error("could not connect to abc"),
     );
+  });
+
+  it.each([
+    ["certificate", true],
+    ["elsewhere", false],
+    [undefined, false],
+  ])("tells an untrusted certificate apart by the result's errorKind (%s)", async (errorKind, untrusted) => {
+    const error = "sending the request failed for url (" + CLUSTER_URL + ")";
+    const host = standIn({ ok: false, status: 0, statusText: "", headers: {}, body: "", error, errorKind });
+    const failure = await bridgeRoute(CLUSTER_URL, undefined, async () => host.invoke).catch((caught: unknown) => caught);
+    expect(failure).toBeInstanceOf(Error);
+    expect((failure as Error).message).toBe(error);
+    expect(failure instanceof UntrustedCertificateError).toBe(untrusted);
   });
 
   it("passes a refused call through as the plain value the host gave", async () => {

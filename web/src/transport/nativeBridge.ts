@@ -1,6 +1,7 @@
 // The bridge route: inside the desktop host, HTTPS requests to hosts that are not loopback are carried
 // out by the host's native_http_fetch command, so that a cluster's origin policy cannot refuse them.
 import type { HeaderRecord } from "../types";
+import { UntrustedCertificateError } from "../logic/failure";
 import { loadHostInvoke, type HostInvoke } from "./hostInvoke";
 
 const STATUSES_WITHOUT_BODY = new Set([204, 205, 304]);
@@ -63,6 +64,9 @@ interface NativeHttpResponse {
   headers?: HeaderRecord;
   body?: string;
   error?: string;
+  // Beside a failure's text, where the host tells its cause apart: "certificate" for a server whose
+  // certificate no trusted root signed.
+  errorKind?: string;
 }
 
 // Resolves to the response when the route takes the request, to undefined when the page's own fetch
@@ -87,7 +91,9 @@ export async function bridgeRoute(
   if (init?.timeoutMs !== undefined) request.timeoutMs = init.timeoutMs;
   const result = (await invoke("native_http_fetch", { request })) as NativeHttpResponse | null;
   if (typeof result !== "object" || result === null) throw new Error("native_http_fetch returned no result");
-  if (typeof result.error === "string" && result.error !== "") throw new Error(result.error);
+  if (typeof result.error === "string" && result.error !== "") {
+    throw result.errorKind === "certificate" ? new UntrustedCertificateError(result.error) : new Error(result.error);
+  }
   const status = result.status;
   const statusText = result.statusText ?? "";
   // A browser Response only admits 200-599. Any other final status is no success either, so it fails
