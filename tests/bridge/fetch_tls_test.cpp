@@ -46,6 +46,8 @@ struct Rejected {
   std::optional<std::string> kind;
 };
 
+void PrintTo(const Rejected& rejected, std::ostream* out) { *out << rejected.name; }
+
 class TlsRejects : public Tls, public ::testing::WithParamInterface<Rejected> {};
 
 TEST_P(TlsRejects, WithASendFailureThatNamesOnlyAnUntrustedSigner) {
