@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
 # Browse page by page in Chromium, with the double generating 100,000 objects in one class:
 #  (a) Next -> the page shown, against one plain fetch of the same REST page from the page itself;
-#  (b) the page's JavaScript heap after 50 pages, against after the first;
-#  (c) with GraphQL and REST Search off, a filtered Next through the gRPC API against a plain fetch of
-#      the same Search request.
+#  (b) the page's JavaScript heap after 50 pages, against after the first.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [[ ! -f web/dist/index.html ]]; then
