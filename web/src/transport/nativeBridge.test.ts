@@ -232,6 +232,19 @@ describe("workbenchFetch inside the desktop host", () => {
     expect(hostInvoke).toHaveBeenCalledTimes(2);
   });
 
+  // A redirect the host refuses to follow was still an answer of the server, as is one the page refuses;
+  // only a request that met no server counts against the connection.
+  it.each([
+    ["a redirect the host refused", "following a redirect failed for url (" + CLUSTER_URL + ")", "answered"],
+    ["no server reached", "sending the request failed for url (" + CLUSTER_URL + ")", "no-answer"],
+  ])("reports %s as %s", async (_, error, outcome) => {
+    const { workbenchFetch } = await loadWithHost(async () => ({ ok: false, status: 0, statusText: "", headers: {}, body: "", error }));
+    const outcomes: string[] = [];
+    const failure = await workbenchFetch(CLUSTER_URL, {}, (_url, told) => void outcomes.push(told)).catch((caught: unknown) => caught);
+    expect((failure as Error).message).toBe(error);
+    expect(outcomes).toStrictEqual([outcome]);
+  });
+
   it("makes every request itself on a plain page", async () => {
     vi.stubGlobal("window", {});
     const pageFetch = vi.fn(async () => new Response("direct"));

@@ -45,7 +45,7 @@ export function toBodyString(body: BodyInit | null | undefined): string | undefi
   return String(body);
 }
 
-export interface NativeHttpRequest {
+interface NativeHttpRequest {
   url: string;
   method: string;
   headers: HeaderRecord;
@@ -56,6 +56,13 @@ export interface NativeHttpRequest {
 
 // A final status that no browser response can carry: an answer all the same, but a failed one.
 export class StatusLineError extends Error {}
+
+// A redirect is an answer of the server, though one the workbench refuses (the page never follows one,
+// the host only along its rules).
+export class RedirectRefused extends Error {}
+
+// How the host's failure text begins when it would not follow a redirect; it carries no errorKind for it.
+const HOST_REDIRECT_FAILED = "following a redirect failed";
 
 interface NativeHttpResponse {
   ok?: boolean;
@@ -92,7 +99,9 @@ export async function bridgeRoute(
   const result = (await invoke("native_http_fetch", { request })) as NativeHttpResponse | null;
   if (typeof result !== "object" || result === null) throw new Error("native_http_fetch returned no result");
   if (typeof result.error === "string" && result.error !== "") {
-    throw result.errorKind === "certificate" ? new UntrustedCertificateError(result.error) : new Error(result.error);
+    if (result.errorKind === "certificate") throw new UntrustedCertificateError(result.error);
+    if (result.error.startsWith(HOST_REDIRECT_FAILED)) throw new RedirectRefused(result.error);
+    throw new Error(result.error);
   }
   const status = result.status;
   const statusText = result.statusText ?? "";

@@ -10,7 +10,7 @@ export class TimeBoundError extends Error {
   }
 }
 
-export interface RequestBound {
+interface RequestBound {
   signal: AbortSignal;
   // Settles as `work` does, unless the bound passes or the caller cancels first.
   settle<T>(work: Promise<T>): Promise<T>;

@@ -2,7 +2,7 @@
 // a time bound that runs from sending to the last byte of the answer, and may be cancelled by its
 // caller's signal; either way the request ends at once with the abort's reason.
 import { REQUEST_BOUND_MS } from "../settings";
-import { bridgeRoute, StatusLineError } from "./nativeBridge";
+import { bridgeRoute, RedirectRefused, StatusLineError } from "./nativeBridge";
 import { isBrowserExtension } from "./extension";
 import { startBound } from "./requestBound";
 
@@ -19,7 +19,7 @@ export type WorkbenchFetch = (target: RequestInfo | URL, init?: WorkbenchRequest
 // How a request ended: with an answer of the server (whatever its status), without one (a network
 // failure, the time bound), or cancelled by its caller.
 export type RequestOutcome = "answered" | "no-answer" | "cancelled";
-export type OutcomeListener = (url: string, outcome: RequestOutcome) => void;
+type OutcomeListener = (url: string, outcome: RequestOutcome) => void;
 
 const STATUSES_WITHOUT_BODY = new Set([204, 205, 304]);
 
@@ -29,10 +29,7 @@ function urlTextOf(target: RequestInfo | URL): string {
   return target.url;
 }
 
-export const REDIRECT_REFUSED = "The server answered with a redirect, which the workbench does not follow.";
-
-// A redirect is an answer of the server, though one the workbench refuses.
-class RedirectRefused extends Error {}
+const REDIRECT_REFUSED = "The server answered with a redirect, which the workbench does not follow.";
 
 export async function workbenchFetch(
   target: RequestInfo | URL,
