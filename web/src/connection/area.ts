@@ -54,7 +54,7 @@ export const INITIAL_CONNECTION: Readonly<ConnectionState> = Object.freeze({
 export type ConnectionSetters = SettersOf<ConnectionState>;
 
 // The endpoint of the connection (the fields' before the first connect): what requests use.
-export interface ConnectionDerived extends ConnectedEndpoint {
+interface ConnectionDerived extends ConnectedEndpoint {
   // The fields differ from the connection's: the form says they wait for Connect.
   pending: boolean;
   // An attempt runs towards another endpoint than the connected one: the old one's parts are dimmed.

@@ -2,7 +2,7 @@
 // move, Enter or Tab accepts, Escape closes. Which item is marked is the list's own passing state.
 import { useState } from "preact/hooks";
 
-export interface Completion<Item> {
+interface Completion<Item> {
   shown: boolean;
   active: number;
   // Opens the list (after typing) at its first item.

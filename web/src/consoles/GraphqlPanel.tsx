@@ -16,7 +16,7 @@ import { ConsoleHistory } from "./ConsoleHistory";
 import { CompletionList, useCompletion } from "./CompletionList";
 import { CopyCurl, type CurlPlan } from "./CopyCurl";
 
-export interface GraphqlPanelProps {
+interface GraphqlPanelProps {
   query: string;
   result: JsonValue | undefined;
   running: boolean;

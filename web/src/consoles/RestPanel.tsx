@@ -22,7 +22,7 @@ import { ConsoleHistory } from "./ConsoleHistory";
 import { CompletionList, useCompletion } from "./CompletionList";
 import { CopyCurl, type CurlPlan } from "./CopyCurl";
 
-export interface RestPanelProps {
+interface RestPanelProps {
   method: RestMethod;
   path: string;
   body: string;

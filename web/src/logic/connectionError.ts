@@ -2,13 +2,13 @@
 import { CONNECT_FALLBACK, EXAMPLE_CLUSTER_HOST } from "../settings";
 import { failureMessage, UntrustedCertificateError } from "./failure";
 
-export const UNTRUSTED_CERTIFICATE =
+const UNTRUSTED_CERTIFICATE =
   "The server's certificate is not trusted (it is not signed by a public certificate authority).";
 
 // The messages with which the common browser engines fail a fetch that never reached the server.
 const NETWORK_FAILURE = /failed to fetch|load failed|networkerror/i;
 
-export interface ConnectionSetting {
+interface ConnectionSetting {
   isCluster: boolean;
   desktop: boolean;
 }

@@ -7,7 +7,7 @@ import { textOr } from "../logic/text";
 import { readsNoCollection } from "../logic/keyRights";
 import { PropertyTable } from "./PropertyTable";
 
-export interface OverviewPanelProps {
+interface OverviewPanelProps {
   schemaLoaded: boolean;
   classes: readonly ClassRecord[];
   baseUrl: string;

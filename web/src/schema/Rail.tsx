@@ -8,7 +8,7 @@ import { className, propertyCount } from "../logic/schema";
 import { CollectionIcon } from "./CollectionIcon";
 import { ConnectionForm, connectionFormProps, inputText, type ConnectionFormProps } from "../connection/ConnectionForm";
 
-export interface RailProps {
+interface RailProps {
   form: ConnectionFormProps;
   targetClass: string;
   classSearch: string;

@@ -3,7 +3,7 @@ import type { ClassRecord } from "../types";
 import type { WorkbenchView } from "../view";
 import { prettyJson } from "../logic/prettyJson";
 
-export interface RawPanelProps {
+interface RawPanelProps {
   cls: ClassRecord | undefined;
 }
 

@@ -6,7 +6,7 @@ import { textOr } from "../logic/text";
 import { SummaryCard } from "./OverviewPanel";
 import { PropertyTable } from "./PropertyTable";
 
-export interface SchemaPanelProps {
+interface SchemaPanelProps {
   cls: ClassRecord | undefined;
 }
 

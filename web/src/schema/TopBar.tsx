@@ -6,7 +6,7 @@ import { isBrowserExtension, openInFullPage } from "../transport/extension";
 import { CollectionIcon } from "./CollectionIcon";
 import { connectionPill, type PillState } from "../logic/connectionPill";
 
-export interface TopBarProps {
+interface TopBarProps {
   endpointHost: string;
   currentClassName: string | undefined;
   pill: PillState;

@@ -19,7 +19,7 @@ export const INITIAL_SCHEMA: Readonly<SchemaState> = Object.freeze({
 
 export type SchemaSetters = SettersOf<SchemaState>;
 
-export interface SchemaDerived {
+interface SchemaDerived {
   classes: readonly ClassRecord[];
   visibleClasses: readonly ClassRecord[];
   currentClass: ClassRecord | undefined;

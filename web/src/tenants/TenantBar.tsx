@@ -6,7 +6,7 @@ import { isMultiTenant } from "../logic/schema";
 import { isActiveTenant, tenantLabel } from "../logic/tenants";
 import { ErrorMessage } from "../panels/ErrorMessage";
 
-export interface TenantBarProps {
+interface TenantBarProps {
   multiTenant: boolean;
   tenants: readonly TenantRecord[] | null;
   tenantsError: string;
