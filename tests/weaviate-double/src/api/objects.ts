@@ -3,111 +3,16 @@
 import { dataRefusal, forbidden, permitted } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { ObjectInput, WriteError, mergeObject, resolveTenant, writeObject } from "../db/objects.js";
-import { isReferenceType, upperFirst } from "../db/schema.js";
+import { upperFirst } from "../db/schema.js";
 import { ClassState, StoredObject } from "../db/store.js";
-import { parseBeacon, parseUuid, prepareProperties, ValueError } from "../db/values.js";
-import { F32 } from "../json/encode.js";
+import { parseUuid, prepareProperties, ValueError } from "../db/values.js";
 import { ObjectModel } from "../json/models.js";
 import { Reply, emptyReply, errorList, frameworkError, jsonReply } from "../http/reply.js";
 import { DoubleRequest, bindBody, queryParam } from "../http/request.js";
 import { Router } from "../http/router.js";
 import { maxResultsMessage } from "../search/errors.js";
-import { compareForSort } from "../search/sort.js";
-
-/** Adds the REST "href" next to each beacon of the reference properties. */
-function propertiesView(state: ClassState | undefined, props: Record<string, unknown>): Record<string, unknown> {
-  const out: Record<string, unknown> = { ...props };
-  for (const p of state?.def.properties ?? []) {
-    if (!isReferenceType(p.dataType) || !Array.isArray(out[p.name])) continue;
-    out[p.name] = (out[p.name] as Array<{ beacon: string }>).map((ref) => {
-      const b = parseBeacon(ref.beacon);
-      return b ? { beacon: ref.beacon, href: `/v1/objects/${b.className ? b.className + "/" : ""}${b.id}` } : ref;
-    });
-  }
-  return out;
-}
-
-export interface ViewOptions {
-  includeVector?: boolean;
-  /** Listed and fetched objects carry "vectorWeights": null; a created object does not. */
-  vectorWeights?: boolean;
-  /** Show the vector even without include=vector (the answer to a create). */
-  showVector?: boolean;
-  /** The listing leaves out the tenant: the request named it. */
-  listed?: boolean;
-}
-
-export function objectView(state: ClassState | undefined, obj: StoredObject, opts: ViewOptions = {}): Record<string, unknown> {
-  const out: Record<string, unknown> = {
-    class: obj.class,
-    creationTimeUnix: obj.creationTimeUnix,
-    id: obj.id,
-    lastUpdateTimeUnix: obj.lastUpdateTimeUnix,
-    properties: propertiesView(state, obj.properties),
-  };
-  if (obj.tenant && !opts.listed) out.tenant = obj.tenant;
-  if (opts.vectorWeights) out.vectorWeights = null;
-  if (opts.includeVector || opts.showVector) {
-    if (obj.vector) out.vector = obj.vector.map((x) => new F32(x));
-    if (obj.vectors) out.vectors = Object.fromEntries(Object.entries(obj.vectors).map(([k, v]) => [k, v.map((x) => new F32(x))]));
-  }
-  return out;
-}
-
-type Parsed<T> = { ok: true; value: T } | { ok: false; reply: Reply };
-
-function intParam(req: DoubleRequest, name: string): Parsed<number | undefined> {
-  const raw = queryParam(req, name);
-  if (raw === undefined) return { ok: true, value: undefined };
-  if (!/^[+-]?\d+$/.test(raw) || !Number.isSafeInteger(Number(raw))) {
-    return { ok: false, reply: frameworkError(601, `${name} in query must be of type int64: "${raw}"`) };
-  }
-  return { ok: true, value: Number(raw) };
-}
-
-const INCLUDE_VALUES = ["vector", "classification"];
-
-function includeParam(req: DoubleRequest): Parsed<boolean> {
-  const raw = queryParam(req, "include");
-  if (raw === undefined) return { ok: true, value: false };
-  let vector = false;
-  for (const item of raw.split(",")) {
-    const v = item.trim();
-    if (!INCLUDE_VALUES.includes(v)) return { ok: false, reply: errorList(400, `unrecognized property '${v}' in ?include list`) };
-    if (v === "vector") vector = true;
-  }
-  return { ok: true, value: vector };
-}
-
-function uuidPathParam(req: DoubleRequest): Parsed<string> {
-  const id = parseUuid(req.params.id);
-  if (!id) return { ok: false, reply: frameworkError(601, `id in path must be of type uuid: "${req.params.id}"`) };
-  return { ok: true, value: id };
-}
-
-function uuidErrorText(text: string): string {
-  const len = text.replace(/^urn:uuid:/, "").length;
-  return [32, 36, 38].includes(len) ? "invalid UUID format" : `invalid UUID length: ${len}`;
-}
-
-/** Sorts a listing; `strictOrder` servers refuse an unknown order, current ones take it as ascending. */
-function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string, orderRaw: string | undefined, strictOrder: boolean): Parsed<StoredObject[]> {
-  const paths = sortRaw.split(",").map((s) => s.trim());
-  const orders = (orderRaw ?? "").split(",").map((s) => s.trim());
-  for (const [i, path] of paths.entries()) {
-    if (path.startsWith("_")) {
-      if (!["_id", "_creationTimeUnix", "_lastUpdateTimeUnix"].includes(path)) {
-        return { ok: false, reply: errorList(422, `sort parameter at position ${i}: no such prop with name '${path}' found in class '${state.def.class}' in the schema. Check your schema files for which properties in this class are available`) };
-      }
-    } else if (!(state.def.properties ?? []).some((p) => p.name === path)) {
-      return { ok: false, reply: errorList(422, `sort parameter at position ${i}: no such prop with name '${path}' found in class '${state.def.class}' in the schema. Check your schema files for which properties in this class are available`) };
-    }
-    const o = orders[i];
-    if (strictOrder && o && o !== "asc" && o !== "desc") return { ok: false, reply: errorList(422, `sort parameter at position ${i}: invalid order '${o}', possible values: asc, desc`) };
-  }
-  const keys = paths.map((path, i) => ({ path, desc: orders[i] === "desc" }));
-  return { ok: true, value: [...objects].sort((a, b) => compareForSort(state, a, b, keys)) };
-}
+import { Parsed, includeParam, intParam, sortObjects, uuidErrorText, uuidPathParam } from "./objectParams.js";
+import { objectView } from "./objectView.js";
 
 /** A listing without class needs read access to some class; what it lists is then filtered. */
 function readableAnywhere(req: DoubleRequest, ctx: DoubleContext): Reply | null {
