@@ -27,29 +27,21 @@ export interface Profile {
   perNodeStatus: boolean;
 }
 
+const PROFILE_1_39: Profile = {
+  name: "1.39",
+  version: "1.39.9",
+  restSearch: "off",
+  shuffledClasses: true,
+  autoSchemaNamedVector: true,
+  currentDefaults: true,
+  seedExtras: ["today.json"],
+  grpcWeb: true,
+  perNodeStatus: false,
+};
+
 export const PROFILES: Record<ProfileName, Profile> = {
-  "1.40": {
-    name: "1.40",
-    version: "1.40.0",
-    restSearch: "off",
-    shuffledClasses: true,
-    autoSchemaNamedVector: true,
-    currentDefaults: true,
-    seedExtras: ["today.json"],
-    grpcWeb: true,
-    perNodeStatus: true,
-  },
-  "1.39": {
-    name: "1.39",
-    version: "1.39.9",
-    restSearch: "off",
-    shuffledClasses: true,
-    autoSchemaNamedVector: true,
-    currentDefaults: true,
-    seedExtras: ["today.json"],
-    grpcWeb: true,
-    perNodeStatus: false,
-  },
+  "1.40": { ...PROFILE_1_39, name: "1.40", version: "1.40.0", perNodeStatus: true },
+  "1.39": PROFILE_1_39,
   "1.28": {
     name: "1.28",
     version: "1.28.4",
