@@ -227,6 +227,3 @@ export function mergeObject(
 }
 
 /** A copy of a class definition safe to hand out (the stored one keeps changing under auto-schema). */
-export function cloneClass(def: ClassDef): ClassDef {
-  return structuredClone(def);
-}

@@ -28,7 +28,7 @@ const PHONE_REFUSALS: Record<string, string> = {
 };
 
 /** A phone number as Weaviate stores it (parsed, formatted, validated), or why it cannot be parsed. */
-export function parsePhone(input: string, defaultCountry: string): Record<string, unknown> | string {
+function parsePhone(input: string, defaultCountry: string): Record<string, unknown> | string {
   const country = defaultCountry.toUpperCase();
   let number;
   try {
