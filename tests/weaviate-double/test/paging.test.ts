@@ -47,6 +47,40 @@ describe("cursor and limits on GET /v1/objects", () => {
     expect(second.objects.map((o) => o.id)).toEqual(byOffset.objects.map((o) => o.id));
   });
 
+  it("a cursor walk sees inserts, deletes and updates made between its pages", async () => {
+    const ids = (a: { json: unknown }) => ((a.json as { objects: Array<{ id: string }> }).objects ?? []).map((o) => o.id);
+    const known = new Set(ids(await list("class=Article&limit=100")));
+    // Ids spread over the whole UUID range, so that inserts land before, inside and after the pages left;
+    // the deletes and updates come first, while the page just read left the order intact.
+    const fresh = [..."0123456789abcdef"].map((h) => `${h.repeat(8)}-0000-4000-8000-000000000000`);
+    let after = "";
+    for (let step = 0; step < 20; step++) {
+      const expected = [...known].sort().filter((id) => id > after).slice(0, 3);
+      const page = await list(`class=Article&limit=3&after=${after}`);
+      expect(ids(page), `page ${step}`).toEqual(expected);
+      const viaGraphql = data(await gql(double(), `{ Get { Article(limit: 3, after: "${after}") { title _additional { id } } } }`)).Get.Article;
+      expect(viaGraphql.map((o: { _additional: { id: string } }) => o._additional.id)).toEqual(expected);
+      if (!expected.length) return;
+      after = expected[expected.length - 1];
+      const next = [...known].sort().filter((id) => id > after);
+      if (next[0]) {
+        expect((await call(double(), "DELETE", `/v1/objects/Article/${next[0]}`)).status).toBe(204);
+        known.delete(next[0]);
+      }
+      if (next[1]) {
+        const put = await call(double(), "PUT", `/v1/objects/Article/${next[1]}`, { class: "Article", id: next[1], properties: { title: `changed ${step}` } });
+        expect(put.status, put.text).toBe(200);
+        const seen = data(await gql(double(), `{ Get { Article(limit: 1, after: "${after}") { title } } }`)).Get.Article;
+        expect(seen).toEqual([{ title: `changed ${step}` }]);
+      }
+      for (const id of fresh.splice(0, 2)) {
+        expect((await call(double(), "POST", "/v1/objects", { class: "Article", id, properties: { title: `new ${id}` } })).status).toBe(200);
+        known.add(id);
+      }
+    }
+    throw new Error("the walk did not end");
+  });
+
   it("GraphQL refuses a page past the maximum with the explorer's words", async () => {
     expect(gqlError(await gql(double(), "{ Get { Article(offset: 9995, limit: 10) { title } } }"))).toBe(
       `explorer: list class: search: invalid pagination params: ${MAX(9995, 10)}`,

@@ -33,7 +33,10 @@ const RestoreModel = T.struct("BackupRestoreRequest", { include: T.slice(T.strin
 function copyOf(state: ClassState): ClassState {
   const copy = new ClassState(structuredClone(state.def));
   for (const [tenant, status] of state.tenants) copy.tenants.set(tenant, status);
-  for (const [tenant, objects] of state.shards) copy.shards.set(tenant, new Map([...objects].map(([id, obj]) => [id, structuredClone(obj)])));
+  for (const [tenant, objects] of state.shards) {
+    const shard = copy.shard(tenant);
+    for (const [id, obj] of objects) shard.set(id, structuredClone(obj));
+  }
   return copy;
 }
 

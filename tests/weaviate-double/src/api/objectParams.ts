@@ -43,7 +43,7 @@ export function uuidErrorText(text: string): string {
 }
 
 /** Sorts a listing; `strictOrder` servers refuse an unknown order, current ones take it as ascending. */
-export function sortObjects(state: ClassState, objects: StoredObject[], sortRaw: string, orderRaw: string | undefined, strictOrder: boolean): Parsed<StoredObject[]> {
+export function sortObjects(state: ClassState, objects: readonly StoredObject[], sortRaw: string, orderRaw: string | undefined, strictOrder: boolean): Parsed<StoredObject[]> {
   const paths = sortRaw.split(",").map((s) => s.trim());
   const orders = (orderRaw ?? "").split(",").map((s) => s.trim());
   for (const [i, path] of paths.entries()) {

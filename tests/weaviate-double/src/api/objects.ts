@@ -66,6 +66,7 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
   }
   const take = Math.max(0, limit);
 
+  // The page's objects: this class's, or every readable class's in turn.
   let objects: Array<{ state: ClassState; obj: StoredObject }>;
   if (className) {
     // An alias reads its class, and the permission asked is the class's.
@@ -80,25 +81,24 @@ function listObjects(req: DoubleRequest, ctx: DoubleContext): Reply {
       if (e instanceof WriteError) return errorList(422, `msg:search index ${state.def.class.toLowerCase()} code:422 err:${e.message}`);
       throw e;
     }
-    let list = state.sorted(shard);
-    if (sort !== undefined) {
-      const sorted = sortObjects(state, list, sort, queryParam(req, "order"), !ctx.profile.currentDefaults);
+    let list: readonly StoredObject[];
+    if (after !== null) {
+      // A cursor takes no sort and no offset but 0 (refused above): its page is the next `take` ids.
+      list = state.after(shard, after === "" ? "" : parseUuid(after)!, offset + take);
+    } else if (sort !== undefined) {
+      const sorted = sortObjects(state, state.sorted(shard), sort, queryParam(req, "order"), !ctx.profile.currentDefaults);
       if (!sorted.ok) return sorted.reply;
       list = sorted.value;
-    }
-    if (after !== null) {
-      const from = after === "" ? "" : parseUuid(after)!;
-      list = list.filter((o) => o.id > from);
-    }
-    objects = list.map((obj) => ({ state, obj }));
+    } else list = state.sorted(shard);
+    objects = list.slice(offset, offset + take).map((obj) => ({ state, obj }));
   } else {
     const refused = readableAnywhere(req, ctx);
     if (refused) return refused;
     const across = listAcrossClasses(ctx, tenant, (state) => permitted(req, ctx, { action: "read_data", collection: state.def.class, tenant }));
     if (!across.ok) return across.reply;
-    objects = across.value;
+    objects = across.value.slice(offset, offset + take);
   }
-  const page = objects.slice(offset, offset + take).map(({ state, obj }) => objectView(state, obj, { includeVector: include.value, vectorWeights: true, listed: true }));
+  const page = objects.map(({ state, obj }) => objectView(state, obj, { includeVector: include.value, vectorWeights: true, listed: true }));
   const body: Record<string, unknown> = { deprecations: className ? [] : null, objects: page };
   if (page.length) body.totalResults = page.length;
   return jsonReply(200, body);

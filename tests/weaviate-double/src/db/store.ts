@@ -21,27 +21,87 @@ export interface StoredObject {
 
 export type TenantStatus = "HOT" | "COLD" | "FROZEN";
 
+const byId = (a: StoredObject, b: StoredObject) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0);
+
+/**
+ * One shard's objects by canonical id, with their UUID order kept alongside, so that a cursor page costs a
+ * binary search and the page instead of sorting the whole shard on every request.
+ */
+export class Shard extends Map<string, StoredObject> {
+  /** The objects in id order; undefined once an insert falls inside it (rebuilt on the next read). */
+  private order: StoredObject[] | undefined = [];
+
+  // Without entries: Map's constructor would call set() before `order` exists.
+  constructor() {
+    super();
+  }
+
+  override set(id: string, obj: StoredObject): this {
+    const order = this.order;
+    if (order) {
+      if (this.has(id)) order[this.indexAfter(id) - 1] = obj;
+      else if (!order.length || order[order.length - 1].id < id) order.push(obj);
+      else this.order = undefined;
+    }
+    return super.set(id, obj);
+  }
+  override delete(id: string): boolean {
+    if (this.has(id) && this.order) this.order.splice(this.indexAfter(id) - 1, 1);
+    return super.delete(id);
+  }
+  override clear(): void {
+    this.order = [];
+    super.clear();
+  }
+  /** All objects in UUID order (how Weaviate lists them); shared, so never to be changed by the reader. */
+  sorted(): readonly StoredObject[] {
+    if (!this.order) this.order = [...this.values()].sort(byId);
+    return this.order;
+  }
+  /** Up to `limit` objects whose ids come after `after`, in UUID order. */
+  after(after: string, limit: number): StoredObject[] {
+    const start = this.indexAfter(after);
+    return this.sorted().slice(start, start + Math.max(0, limit));
+  }
+  /** The position of the first object whose id is greater than `id`. */
+  private indexAfter(id: string): number {
+    const order = this.sorted();
+    let lo = 0;
+    let hi = order.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >>> 1;
+      if (order[mid].id <= id) lo = mid + 1;
+      else hi = mid;
+    }
+    return lo;
+  }
+}
+
 export class ClassState {
   /** Objects per tenant ("" for a class without multi-tenancy), keyed by canonical id. */
-  readonly shards = new Map<string, Map<string, StoredObject>>();
+  readonly shards = new Map<string, Shard>();
   readonly tenants = new Map<string, TenantStatus>();
   constructor(public def: ClassDef) {
-    if (!this.multiTenant) this.shards.set("", new Map());
+    if (!this.multiTenant) this.shards.set("", new Shard());
   }
   get multiTenant(): boolean {
     return !!this.def.multiTenancyConfig?.enabled;
   }
-  shard(tenant: string): Map<string, StoredObject> {
+  shard(tenant: string): Shard {
     let s = this.shards.get(tenant);
     if (!s) {
-      s = new Map();
+      s = new Shard();
       this.shards.set(tenant, s);
     }
     return s;
   }
   /** All objects of one shard in UUID order (how Weaviate lists them). */
-  sorted(tenant: string): StoredObject[] {
-    return [...(this.shards.get(tenant)?.values() ?? [])].sort((a, b) => (a.id < b.id ? -1 : a.id > b.id ? 1 : 0));
+  sorted(tenant: string): readonly StoredObject[] {
+    return this.shards.get(tenant)?.sorted() ?? [];
+  }
+  /** A cursor page: up to `limit` objects of one shard after the id `after`, in UUID order. */
+  after(tenant: string, after: string, limit: number): StoredObject[] {
+    return this.shards.get(tenant)?.after(after, limit) ?? [];
   }
   count(tenant: string): number {
     return this.shards.get(tenant)?.size ?? 0;

@@ -64,7 +64,7 @@ interface PropertyStats {
   df: Map<string, number>;
 }
 
-function propertyStats(all: StoredObject[], prop: PropertyDef, terms: Map<string, number>): PropertyStats {
+function propertyStats(all: readonly StoredObject[], prop: PropertyDef, terms: Map<string, number>): PropertyStats {
   const docs = new Map<string, { len: number; tf: Map<string, number> }>();
   const df = new Map<string, number>();
   let total = 0;
@@ -88,7 +88,7 @@ function propertyStats(all: StoredObject[], prop: PropertyDef, terms: Map<string
  * from it, as in Weaviate where a filter does not change them). Returns the matching objects, best first.
  * The explanation names each term's frequency and length in the last property (in schema order) holding it.
  */
-export function bm25(def: ClassDef, all: StoredObject[], objects: StoredObject[], query: string, requested?: string[]): KeywordHit[] {
+export function bm25(def: ClassDef, all: readonly StoredObject[], objects: readonly StoredObject[], query: string, requested?: string[]): KeywordHit[] {
   const props = keywordProperties(def, requested);
   const cfg = (def.invertedIndexConfig?.bm25 ?? {}) as { k1?: number; b?: number };
   const k1 = cfg.k1 ?? 1.2;

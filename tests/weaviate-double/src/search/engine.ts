@@ -81,10 +81,8 @@ export function search(db: Database, state: ClassState, tenant: string, req: Sea
     const pred = compileFilter(db, state.def, req.where, tenant);
     candidates = candidates.filter(pred);
   }
-  if (req.after !== undefined && req.after !== "") {
-    const after = req.after.toLowerCase();
-    candidates = candidates.filter((o) => o.id > after);
-  }
+  // A cursor admits no filter, sort or offset (refused above), so its page is the next `limit` ids.
+  if (req.after !== undefined) candidates = state.after(tenant, req.after.toLowerCase(), req.limit);
   const kinds = (["nearText", "nearVector", "nearObject", "bm25", "hybrid"] as const).filter((k) => req[k] !== undefined);
   if (kinds.length > 1) throw new SearchError(`parse search params: only one search type can be used at a time, got: ${kinds.join(", ")}`);
   if (req.bm25 && req.sort) throw new SearchError("bm25 search is not compatible with sort");
@@ -150,7 +148,7 @@ export function autoCut(values: number[], cutOff: number): number {
   return n;
 }
 
-function hybrid(state: ClassState, tenant: string, all: StoredObject[], candidates: StoredObject[], h: NonNullable<SearchRequest["hybrid"]>, wanted: number): Hit[] {
+function hybrid(state: ClassState, tenant: string, all: readonly StoredObject[], candidates: readonly StoredObject[], h: NonNullable<SearchRequest["hybrid"]>, wanted: number): Hit[] {
   const alpha = h.alpha ?? 0.75;
   if (alpha < 0 || alpha > 1) throw new SearchError("alpha should be between 0.0 and 1.0");
   const query = h.query ?? "";

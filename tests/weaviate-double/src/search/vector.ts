@@ -135,7 +135,7 @@ export interface VectorHit {
 
 /** Distances of all objects that have a vector in the space, closest first, within the thresholds. */
 export function vectorSearch(
-  objects: StoredObject[],
+  objects: readonly StoredObject[],
   space: VectorSpace,
   query: number[],
   limits: { certainty?: number; distance?: number; argument: string },
