@@ -103,6 +103,23 @@ describe("connect", () => {
     expect(bench.state).toMatchObject({ connection: { connecting: false, connectionError: "", connected: null }, schema: { schema: SCHEMA, selectedClassName: "Note" } });
   });
 
+  it("lets a later connect win over an earlier one whose answer comes last", async () => {
+    let answerFirst: (response: Response) => void = () => undefined;
+    const later = { classes: [{ class: "Later", properties: [] }] };
+    const bench = createTestWorkbench({ connection: { endpointInput: "http://a:8080" } }, [
+      () => new Promise<Response>((resolve) => (answerFirst = resolve)),
+      jsonResponse(later),
+      jsonResponse(META),
+      jsonResponse(VIEWER),
+    ]);
+    const first = bench.actions.connect();
+    bench.set.connection.setEndpointInput("http://b:8080");
+    await bench.actions.connect();
+    answerFirst(jsonResponse(SCHEMA));
+    await first;
+    expect(bench.state).toMatchObject({ connection: { connecting: false, connected: { baseUrl: "http://b:8080" } }, schema: { schema: later, selectedClassName: "Later" } });
+  });
+
   it.each([
     ["the viewer role", [jsonResponse(VIEWER)], { known: true }],
     ["no own-info (404)", [NOT_FOUND], { known: false }],

@@ -55,6 +55,8 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
 
   async function connect(): Promise<void> {
     const endpoint = endpointOf(ctx.get().connection);
+    // A reload may start while an attempt runs; the earlier answer must not land over the later one.
+    attempt?.abort();
     const current = new AbortController();
     attempt = current;
     set.connection.setConnecting(true);
@@ -63,6 +65,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
     set.connection.setAttemptWithKey(endpoint.authHeaders.Authorization !== undefined);
     try {
       const schema = await loadSchema(endpoint, current.signal);
+      if (current.signal.aborted) return;
       const first = classesOf(schema)[0];
       set.connection.setConnected(endpoint);
       set.connection.setUnreachable(false);
