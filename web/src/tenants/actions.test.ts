@@ -107,6 +107,21 @@ describe("loading the tenants of the class that becomes current", () => {
     await settle();
     expect(w.state).toMatchObject({ tenants: { tenants: null, tenant: "" } });
   });
+
+  it("drops an earlier answer for the same class once it was asked again", async () => {
+    let answerFirst = (_: Response) => {};
+    const w = bench(
+      [() => new Promise<Response>((resolve) => (answerFirst = resolve)), jsonResponse([{ name: "zeta", activityStatus: "HOT" }])],
+      { schema: { schema: SCHEMA, selectedClassName: "Note" } },
+    );
+    w.actions.chooseClass("Ticket");
+    w.actions.chooseClass("Note");
+    w.actions.chooseClass("Ticket");
+    await settle();
+    answerFirst(jsonResponse(LISTING));
+    await settle();
+    expect(w.state).toMatchObject({ tenants: { tenants: [{ name: "zeta", state: "ACTIVE" }], tenant: "zeta" } });
+  });
 });
 
 describe("switching tenant", () => {

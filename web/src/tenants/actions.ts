@@ -41,14 +41,19 @@ export function createTenantActions(ctx: ActionContext): TenantActions {
     );
   }
 
+  // The latest load; the class asked again (a reconnect, a return to it) makes an earlier answer stale.
+  let latestLoad = 0;
+
   async function loadTenants(cls: ClassRecord): Promise<void> {
     const name = className(cls);
+    const load = ++latestLoad;
     set.tenants.setTenants(null);
     set.tenants.setTenantsError("");
     set.tenants.setTenant("");
     if (!isMultiTenant(cls)) return;
-    // The answer counts only while its class is still the current one.
+    // The answer counts only while it is the latest and its class is still the current one.
     const stillCurrent = () => {
+      if (load !== latestLoad) return false;
       const current = ctx.get().schema.currentClass;
       return current !== undefined && className(current) === name;
     };
