@@ -3,15 +3,10 @@
 // disabled with the reason in their tooltip; the plain key keeps everything enabled.
 import { describe, expect, it } from "vitest";
 import { useWorkbenchRig } from "./support/rig";
-import { connect, tab } from "./support/workbench";
+import { chooseClass, connect, tab } from "./support/workbench";
+import { readPermissions } from "./support/double";
 import { button, card, settleAfter } from "./support/objectsTab";
 import { insertSel } from "./support/insertTab";
-import { chooseClass } from "./support/workbench";
-
-const readOnly = (collection: string) => [
-  { action: "read_collections", collections: { collection } },
-  { action: "read_data", data: { collection, tenant: "*", object: "*" } },
-];
 
 const rig = useWorkbenchRig({
   profile: "1.39",
@@ -20,7 +15,7 @@ const rig = useWorkbenchRig({
   users: {
     users: [
       { username: "nobody", apiKey: "roleless-key", roles: [] },
-      { username: "reader", apiKey: "reader-key", roles: [{ name: "reads-article", permissions: readOnly("Article") }] },
+      { username: "reader", apiKey: "reader-key", roles: [{ name: "reads-article", permissions: readPermissions("Article") }] },
     ],
   },
 });

@@ -5,12 +5,8 @@ import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import { chooseClass, classNames, connect, sel, tab } from "./support/workbench";
 import { CLUSTER_HOST } from "./support/cluster";
+import { readPermissions } from "./support/double";
 import { cardLabels, chooseMode, objectsSel as obj, settleAfter } from "./support/objectsTab";
-
-const readable = (collection: string) => [
-  { action: "read_collections", collections: { collection } },
-  { action: "read_data", data: { collection, tenant: "*", object: "*" } },
-];
 
 const rig = useWorkbenchRig({
   profile: "1.39",
@@ -18,7 +14,7 @@ const rig = useWorkbenchRig({
   grpcWeb: false,
   classOrder: "stable",
   users: {
-    users: [{ username: "reader", apiKey: "reader-key", roles: [{ name: "two-collections", permissions: [...readable("Article"), ...readable("Note")] }] }],
+    users: [{ username: "reader", apiKey: "reader-key", roles: [{ name: "two-collections", permissions: [...readPermissions("Article"), ...readPermissions("Note")] }] }],
   },
 });
 

@@ -14,6 +14,12 @@ export interface DoubleFault {
   truncateAfter?: number; // carried out as usual, the answer cut after this many body bytes
 }
 
+// The permissions of a role that reads one collection's schema and all its objects.
+export const readPermissions = (collection: string) => [
+  { action: "read_collections", collections: { collection } },
+  { action: "read_data", data: { collection, tenant: "*", object: "*" } },
+];
+
 export interface LoggedRequest {
   method: string;
   path: string; // with query
