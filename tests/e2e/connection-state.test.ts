@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import { startWeaviateDouble } from "../weaviate-double/src/index";
 import { useWorkbenchRig } from "./support/rig";
 import { DoubleControl } from "./support/double";
-import { classNames, connect, pillTexts, sel, tab } from "./support/workbench";
+import { classNames, connect, sel, tab } from "./support/workbench";
 
 const rig = useWorkbenchRig({ profile: "1.39", classOrder: "stable" });
 

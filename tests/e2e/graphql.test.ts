@@ -1,9 +1,9 @@
 // The GraphQL console in Chromium against the Weaviate double: the prefilled editor, running a query,
 // and how every kind of answer shows in the result section.
 import { describe, expect, it } from "vitest";
-import type { Page, Route } from "playwright-core";
+import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
-import { chooseClass, connect, tab } from "./support/workbench";
+import { chooseClass, holdRequests, openConnected, tab } from "./support/workbench";
 
 // Article has six properties (the editor lists the first five); Empty has none.
 const SEED = {
@@ -81,8 +81,7 @@ const gql = {
 const rig = useWorkbenchRig({ seed: SEED, profile: "1.28" });
 
 async function openConsole(): Promise<Page> {
-  const page = await rig.openWorkbench();
-  await connect(page, { endpoint: rig.doubleUrl });
+  const page = await openConnected(rig);
   await tab(page, "graphql").click();
   await page.locator(gql.editor).waitFor();
   return page;
@@ -114,19 +113,6 @@ async function graphqlPosts(): Promise<{ headers: Record<string, string>; body: 
   );
 }
 
-// Holds the page's GraphQL requests until release() is called, so a run can be watched in flight.
-async function holdGraphqlRequests(page: Page): Promise<{ release(): void }> {
-  let release!: () => void;
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  await page.route(
-    (url) => url.pathname === "/v1/graphql",
-    async (route: Route) => {
-      if (route.request().method() === "POST") await gate;
-      await route.continue();
-    },
-  );
-  return { release };
-}
 
 describe("the editor", () => {
   it("opens with the default query of the first class: its first five properties, the rest left out", async () => {
@@ -276,7 +262,7 @@ describe("a run in flight", () => {
   it("reads Running... and is disabled while the editor stays editable; the next run sends the new text", async () => {
     const page = await openConsole();
     await runQuery(page);
-    const held = await holdGraphqlRequests(page);
+    const held = await holdRequests(page, rig.doubleUrl, "POST", "/v1/graphql");
     await page.click(gql.run);
     await page.locator(gql.run, { hasText: /^Running\.\.\.$/ }).waitFor();
     expect(await page.isDisabled(gql.run)).toBe(true);
@@ -298,7 +284,7 @@ describe("a run in flight", () => {
 
   it("still lands its answer after another class was chosen meanwhile", async () => {
     const page = await openConsole();
-    const held = await holdGraphqlRequests(page);
+    const held = await holdRequests(page, rig.doubleUrl, "POST", "/v1/graphql");
     await page.click(gql.run);
     await page.locator(gql.run, { hasText: /^Running\.\.\.$/ }).waitFor();
     await chooseClass(page, "Empty");

@@ -4,7 +4,7 @@ import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import { insertSel as ins } from "./support/insertTab";
-import { chooseClass, connect, sel, tab } from "./support/workbench";
+import { chooseClass, openConnected, sel, tab } from "./support/workbench";
 
 const SEED = {
   classes: [
@@ -30,8 +30,7 @@ const ARTICLE_BATCH = '[\n  {\n    "title": "",\n    "wordCount": 0,\n    "score
 const SCHEMA_TEMPLATE_START = '{\n  "class": "MyClass",\n  "description": "Describe this class",';
 
 async function openInsert(page?: Page): Promise<Page> {
-  const opened = page ?? (await rig.openWorkbench());
-  await connect(opened, { endpoint: rig.doubleUrl });
+  const opened = await openConnected(rig, page);
   await tab(opened, "insert").click();
   await opened.locator(ins.editor).waitFor();
   return opened;

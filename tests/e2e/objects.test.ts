@@ -1,10 +1,10 @@
 // The Objects tab in Chromium against the Weaviate double: browsing, the three searches, editing
 // and deleting objects, and how every failure ends (its message, and no button left busy).
 import { describe, expect, it } from "vitest";
-import type { Page, Route } from "playwright-core";
+import type { Page } from "playwright-core";
 import { useWorkbenchRig } from "./support/rig";
 import type { DoubleFault, LoggedRequest } from "./support/double";
-import { chooseClass, sel, tab } from "./support/workbench";
+import { chooseClass, holdRequests, sel, tab } from "./support/workbench";
 import {
   activeMode,
   button,
@@ -66,24 +66,6 @@ async function openObjects(className: string): Promise<Page> {
   return page;
 }
 
-// Holds the matching requests of the page until released; nothing is lost, they are only late.
-async function holdRequests(page: Page, method: string, pathPrefix: string) {
-  let release!: () => void;
-  const gate = new Promise<void>((resolve) => (release = resolve));
-  let arrived!: () => void;
-  const held = new Promise<void>((resolve) => (arrived = resolve));
-  await page.route(
-    (url) => url.origin === rig.doubleUrl && url.pathname.startsWith(pathPrefix),
-    async (route: Route) => {
-      if (route.request().method() === method) {
-        arrived();
-        await gate;
-      }
-      await route.continue();
-    },
-  );
-  return { held, release };
-}
 
 // The message Chromium's JSON parser gives for a text.
 async function parserMessage(page: Page, text: string): Promise<string> {
@@ -147,7 +129,7 @@ describe("browsing", () => {
   it("keeps the old cards while a listing is in flight", async () => {
     const page = await openObjects("Article");
     const before = await cardLabels(page);
-    const hold = await holdRequests(page, "GET", "/v1/objects");
+    const hold = await holdRequests(page, rig.doubleUrl, "GET", "/v1/objects");
     await page.selectOption(obj.limit, "5");
     await page.click(obj.search);
     await hold.held;
@@ -256,7 +238,7 @@ describe("searching", () => {
     const page = await openObjects("Article");
     await chooseMode(page, "Keyword");
     await page.fill(obj.query, "robot");
-    const hold = await holdRequests(page, "POST", "/v1/graphql");
+    const hold = await holdRequests(page, rig.doubleUrl, "POST", "/v1/graphql");
     await page.click(obj.search);
     await hold.held;
     expect(await page.textContent(obj.search)).toBe("…");
@@ -427,7 +409,7 @@ describe("editing", () => {
   it("lets Cancel close the editor during a save in flight; the save still lands in the list", async () => {
     const page = await openObjects("Note");
     const [first] = await listFromDouble("Note", 10);
-    const hold = await holdRequests(page, "PATCH", "/v1/objects");
+    const hold = await holdRequests(page, rig.doubleUrl, "PATCH", "/v1/objects");
     await button(card(page, 0), "Edit").click();
     await card(page, 0).locator("textarea").fill('{"pinned": true}');
     await button(card(page, 0), "Save").click();
@@ -492,7 +474,7 @@ describe("deleting", () => {
 
   it("shows '…' on Confirm delete while the delete is in flight", async () => {
     const page = await openObjects("Note");
-    const hold = await holdRequests(page, "DELETE", "/v1/objects");
+    const hold = await holdRequests(page, rig.doubleUrl, "DELETE", "/v1/objects");
     await button(card(page, 0), "Delete").click();
     await button(card(page, 0), "Confirm delete").click();
     await hold.held;

@@ -2,7 +2,7 @@
 // search has ended.
 import type { Locator, Page } from "playwright-core";
 import type { WorkbenchRig } from "./rig";
-import { chooseClass, connect, tab } from "./workbench";
+import { chooseClass, openConnected, tab } from "./workbench";
 
 export const objectsSel = {
   chips: ".search-mode-chip",
@@ -54,8 +54,7 @@ export async function settleAfter(page: Page, method: string, path: string, trig
 
 // Connects to the double, makes `className` current and opens the Objects tab, which lists it.
 export async function openObjectsTab(rig: WorkbenchRig, className: string): Promise<Page> {
-  const page = await rig.openWorkbench();
-  await connect(page, { endpoint: rig.doubleUrl });
+  const page = await openConnected(rig);
   await chooseClass(page, className);
   await settleAfter(page, "GET", "/v1/objects", () => tab(page, "objects").click());
   return page;

@@ -1,5 +1,6 @@
 // Driving the workbench page the way a user does.
-import type { Locator, Page } from "playwright-core";
+import type { Locator, Page, Route } from "playwright-core";
+import type { WorkbenchRig } from "./rig";
 
 export const sel = {
   endpoint: "#endpoint",
@@ -61,4 +62,31 @@ export async function enabledTabs(page: Page): Promise<string[]> {
 
 export async function pillTexts(page: Page): Promise<string[]> {
   return page.locator(sel.pills).allTextContents();
+}
+
+// A fresh workbench (or the given page) connected to the rig's double in Local mode.
+export async function openConnected(rig: WorkbenchRig, page?: Page): Promise<Page> {
+  const opened = page ?? (await rig.openWorkbench());
+  await connect(opened, { endpoint: rig.doubleUrl });
+  return opened;
+}
+
+// Holds the page's requests of this method to the origin under pathPrefix until released; nothing is
+// lost, they are only late. `held` resolves when the first one arrives.
+export async function holdRequests(page: Page, origin: string, method: string, pathPrefix: string) {
+  let release!: () => void;
+  const gate = new Promise<void>((resolve) => (release = resolve));
+  let arrived!: () => void;
+  const held = new Promise<void>((resolve) => (arrived = resolve));
+  await page.route(
+    (url) => url.origin === origin && url.pathname.startsWith(pathPrefix),
+    async (route: Route) => {
+      if (route.request().method() === method) {
+        arrived();
+        await gate;
+      }
+      await route.continue();
+    },
+  );
+  return { held, release };
 }
