@@ -143,7 +143,9 @@ describe("connect", () => {
   });
 
   describe("on failure", () => {
+    // What the earlier connection taught stays only with it: a failed connect is connected to no server.
     const loaded = {
+      connection: { serverVersion: "1.39.0", keyRights: { known: true as const, grants: [] } },
       schema: { schema: SCHEMA, selectedClassName: "Note", classSearch: "no" },
       navigation: { activeTab: "objects" as const },
       objects: { objects: [{ id: "1" }] },
@@ -167,7 +169,7 @@ describe("connect", () => {
       const bench = createTestWorkbench(withAreas(loaded, setting), [answer]);
       await bench.actions.connect();
       expect(bench.state).toMatchObject({
-        connection: { connectionError: message, connecting: false },
+        connection: { connectionError: message, connecting: false, serverVersion: "", keyRights: { known: false, roleless: false } },
         schema: { schema: null, selectedClassName: "", classSearch: "no" },
         navigation: { activeTab: "objects" },
         objects: { objects: [{ id: "1" }] },

@@ -69,8 +69,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
       const first = classesOf(schema)[0];
       set.connection.setConnected(endpoint);
       set.connection.setUnreachable(false);
-      set.connection.setServerVersion("");
-      set.connection.setKeyRights(UNKNOWN_RIGHTS);
+      forgetServer();
       showSchema(set.schema, schema, first ? className(first) : "");
       openOverview(set.navigation);
       if (first) resetClassWorkspace(first);
@@ -80,6 +79,7 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
       if (current.signal.aborted) return;
       showSchema(set.schema, null, "");
       set.connection.setConnected(null);
+      forgetServer();
       set.connection.setConnectionError(describeConnectionError(failure, { isCluster: endpoint.isCluster, desktop: ctx.isDesktopHost() }));
       set.connection.setConnectionHint(connectionHintOf(failure) ?? "");
     } finally {
@@ -88,6 +88,12 @@ export function createConnectionActions(ctx: ActionContext): ConnectionActions {
         set.connection.setConnecting(false);
       }
     }
+  }
+
+  // What the previous connection taught about its server; learnServer fills it in again for a new one.
+  function forgetServer(): void {
+    set.connection.setServerVersion("");
+    set.connection.setKeyRights(UNKNOWN_RIGHTS);
   }
 
   function cancelConnect(): void {
