@@ -56,9 +56,12 @@ async function hostFile(hostInvoke: HostInvoke, name: string): Promise<ExportFil
 // A text may hold halves of surrogate pairs (a server's JSON can escape them singly); the host takes
 // UTF-8 only. Each becomes U+FFFD, as it does when a browser writes the text into a download.
 const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+// WebKit runs the lookbehind above without its regular-expression compiler, about 2 ms for a page of an
+// export (more than reading the page); a text without any surrogate, nearly every one, skips it.
+const ANY_SURROGATE = /[\uD800-\uDFFF]/;
 
 function wellFormed(text: string): string {
-  return text.replace(LONE_SURROGATE, "\uFFFD");
+  return ANY_SURROGATE.test(text) ? text.replace(LONE_SURROGATE, "\uFFFD") : text;
 }
 
 // The address of the last file stays valid until the next one (or a while), since a browser may
