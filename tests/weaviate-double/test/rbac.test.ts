@@ -232,6 +232,19 @@ describe("built-in roles and the roles API", () => {
     expect([nodes.status, nodes.json]).toEqual([403, err(forbidden("reader", "read_nodes [[Domain: nodes, Verbosity: minimal]]"))]);
   });
 
+  it("refuses a user without the alias actions to create, repoint or delete an alias, and changes nothing", async () => {
+    expect((await as("root-key", "POST", "/v1/aliases", { alias: "Posts", class: "Article" })).status).toBe(200);
+    for (const [method, path, body, action] of [
+      ["POST", "/v1/aliases", { alias: "Jottings", class: "Article" }, "create_aliases"],
+      ["PUT", "/v1/aliases/Posts", { class: "Note" }, "update_aliases"],
+      ["DELETE", "/v1/aliases/Posts", undefined, "delete_aliases"],
+    ] as const) {
+      const a = await as("reader-key", method, path, body);
+      expect([method, a.status, a.json]).toEqual([method, 403, err(forbidden("reader", `${action} [[Domain: aliases]]`))]);
+    }
+    expect((await as("root-key", "GET", "/v1/aliases")).json).toEqual({ aliases: [{ alias: "Posts", class: "Article" }] });
+  });
+
   it("refuses a role named as a built-in one", async () => {
     const a = await as("root-key", "POST", "/v1/authz/roles", { name: "viewer", permissions: [] });
     expect([a.status, a.json]).toEqual([400, err("you cannot create role with the same name as built-in role viewer")]);

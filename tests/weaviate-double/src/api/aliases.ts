@@ -1,6 +1,7 @@
 // /v1/aliases: other names of a class, which reads resolve to the class (create, list, read, repoint,
 // delete). The schema keeps them: a class name and an alias never coincide.
 
+import { forbidden } from "../auth/access.js";
 import { DoubleContext } from "../context.js";
 import { upperFirst } from "../db/schema.js";
 import { T } from "../json/bind.js";
@@ -13,9 +14,17 @@ const AliasModel = T.struct("Alias", { alias: T.string(), class: T.string() });
 const view = (alias: string, className: string) => ({ alias, class: className });
 const schemaFailure = (step: string, message: string) => errorList(500, `updating schema: ${step}: ${message}`);
 
+/** Under RBAC a change of aliases needs its own action; without it nothing is changed. */
+function aliasRefusal(req: DoubleRequest, ctx: DoubleContext, action: "create_aliases" | "update_aliases" | "delete_aliases"): Reply | null {
+  const text = forbidden(req, ctx, { action, collection: "*" });
+  return text ? errorList(403, text) : null;
+}
+
 function createAlias(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<{ alias?: string; class?: string }>(req, AliasModel, true);
   if (!body.ok) return body.reply;
+  const refused = aliasRefusal(req, ctx, "create_aliases");
+  if (refused) return refused;
   const alias = upperFirst(body.value?.alias ?? "");
   const target = ctx.db.get(body.value?.class ?? "");
   if (!alias) return errorList(422, "alias name is required");
@@ -41,6 +50,8 @@ function getAlias(req: DoubleRequest, ctx: DoubleContext): Reply {
 function replaceAlias(req: DoubleRequest, ctx: DoubleContext): Reply {
   const body = bindBody<{ class?: string }>(req, AliasModel, true);
   if (!body.ok) return body.reply;
+  const refused = aliasRefusal(req, ctx, "update_aliases");
+  if (refused) return refused;
   const alias = upperFirst(req.params.aliasName);
   if (!ctx.db.isAlias(alias)) return emptyReply(404);
   const target = ctx.db.get(body.value?.class ?? "");
@@ -50,6 +61,8 @@ function replaceAlias(req: DoubleRequest, ctx: DoubleContext): Reply {
 }
 
 function deleteAlias(req: DoubleRequest, ctx: DoubleContext): Reply {
+  const refused = aliasRefusal(req, ctx, "delete_aliases");
+  if (refused) return refused;
   const alias = upperFirst(req.params.aliasName);
   if (!ctx.db.aliases.delete(alias)) return emptyReply(404);
   return emptyReply(204);
