@@ -17,9 +17,10 @@ const props = [
   { name: "note", dataType: ["text"], indexFilterable: false },
   { name: "secret", dataType: ["text"], indexFilterable: false, indexSearchable: false },
   { name: "when", dataType: ["date"] },
+  { name: "ref", dataType: ["uuid"] },
 ];
 const rows = [
-  { title: "The telescope and the stars", code: "A-1", low: "Hello World", ws: "Hello World", tags: ["a", "t1"], hidden: 1, ranged: 1, note: "note one", secret: "s", when: "2024-01-02T03:04:05Z" },
+  { title: "The telescope and the stars", code: "A-1", low: "Hello World", ws: "Hello World", tags: ["a", "t1"], hidden: 1, ranged: 1, note: "note one", secret: "s", when: "2024-01-02T03:04:05Z", ref: "5a2b0c4d-0000-4000-8000-0000000000ab" },
   { title: "A coffee for the robots", code: "B-2", low: "hello there", ws: "hello there", tags: [], hidden: 2, ranged: 2, note: "note two", when: "2024-03-02T03:04:05Z" },
   { title: "Sorting robots", code: "", tags: ["t3"], ranged: 3 },
   { title: "" },
@@ -57,6 +58,7 @@ describe("text operands", () => {
     ["whitespace tokenization keeps case", '{operator: Equal, path: ["ws"], valueText: "hello"}', [2]],
     ["a text that only a searchable index holds", '{operator: Equal, path: ["note"], valueText: "note one"}', [1]],
     ["range filters alone serve a range", '{operator: GreaterThan, path: ["ranged"], valueInt: 1}', [2, 3]],
+    ["a uuid property matches its value written in capitals", '{operator: Equal, path: ["ref"], valueText: "5A2B0C4D-0000-4000-8000-0000000000AB"}', [1]],
     ["ContainsAny with words", '{operator: ContainsAny, path: ["tags"], valueText: ["t1", "t3"]}', [1, 3]],
   ])("%s", async (_name, where, expected) => {
     expect(await ids(where)).toEqual(expected);

@@ -4,7 +4,7 @@
 
 import { ClassDef, PropertyDef, isReferenceType } from "../db/schema.js";
 import { Database, StoredObject } from "../db/store.js";
-import { parseBeacon } from "../db/values.js";
+import { parseBeacon, parseUuid } from "../db/values.js";
 import { own } from "../own.js";
 import { NULL_STATE_MESSAGE, SearchError } from "./errors.js";
 import { FilterError, Predicate, nested } from "./filterError.js";
@@ -233,7 +233,9 @@ function leaf(db: Database, def: ClassDef, path: string[], op: string, key: Valu
   }
   const base = type.replace(/\[\]$/, "");
   if (base === "text") return textMatcher(op, p, key, value, values, classStopwords(def.invertedIndexConfig));
-  const wantedOf = (x: unknown): number | string => (base === "date" ? filterDate(x) : base === "boolean" ? (x ? 1 : 0) : (x as number | string));
+  // A uuid is stored in its canonical lower-case form; a filter's uuid is read as a uuid, in any case.
+  const wantedOf = (x: unknown): number | string =>
+    base === "date" ? filterDate(x) : base === "boolean" ? (x ? 1 : 0) : base === "uuid" ? (parseUuid(String(x)) ?? String(x)) : (x as number | string);
   const stored = (x: unknown): number | string => (base === "date" ? Date.parse(String(x)) : base === "boolean" ? (x ? 1 : 0) : (x as number | string));
   const wanted = Array.isArray(value) ? value.map(wantedOf) : [wantedOf(value)];
   return scalarMatcher(op, wanted, (o) => values(o).map(stored), key, Array.isArray(value));
