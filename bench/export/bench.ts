@@ -6,7 +6,7 @@ import { startWeaviateDouble } from "../../tests/weaviate-double/src/index";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
 import { heapUsed, openConnectedWorkbench } from "../support/workbench";
-import { pageExport, peakHeapWhile } from "../support/export";
+import { mib, pageExport, peakHeapWhile, printExportFigures } from "../support/export";
 
 const OBJECTS = 100_000;
 const PAGE = 100;
@@ -42,8 +42,6 @@ async function main(): Promise<void> {
     await page.locator(".tabs button", { hasText: /^objects$/ }).click();
     await page.locator(".object-count").waitFor();
     const className = (await page.textContent(".header-title"))!;
-    const mib = (bytes: number) => (bytes / 1024 / 1024).toFixed(1) + " MiB";
-    const fmt = (ms: number) => ms.toFixed(0) + " ms";
     console.log(`export: ${OBJECTS} objects of one class, pages of ${PAGE}, no vectors`);
 
     for (const format of FORMATS) {
@@ -57,12 +55,7 @@ async function main(): Promise<void> {
       await page.locator(".export-dialog .export-done").waitFor();
       await page.click(".export-dialog button.export-cancel");
       const floor = await plainLoop(page, `${double.url}/v1/objects?class=${className}`);
-      console.log(`${format}: file ${mib(bytes)}`);
-      console.log(`  (a) Export -> file handed over: ${fmt(ms)}; plain fetch loop of the same pages: ${fmt(floor)}`);
-      console.log(`      ratio = ${(ms / floor).toFixed(2)} (target <= 1.3)`);
-      console.log(`  (b) peak JS heap during the export: ${mib(peak)} (idle before: ${mib(before)})`);
-      console.log(`      ratio to the file's size = ${(peak / bytes).toFixed(2)} (target < 3)`);
-      console.log(`  (c) longest task of the page during the export: ${longestTask === 0 ? "none over 50 ms" : fmt(longestTask)}`);
+      printExportFigures(`${format}: file ${mib(bytes)}`, { label: "plain fetch loop of the same pages", ms: floor }, { ms, bytes, longestTask, peak, before });
     }
   } finally {
     await browser.close();

@@ -6,7 +6,7 @@ import { launchChromium } from "../../tests/e2e/support/browser";
 import { startStaticServer } from "../../tests/e2e/support/staticServer";
 import { addFilter, objectsSel } from "../../tests/e2e/support/objectsTab";
 import { heapUsed, openConnectedWorkbench } from "../support/workbench";
-import { pageExport, peakHeapWhile } from "../support/export";
+import { mib, pageExport, peakHeapWhile, printExportFigures } from "../support/export";
 import { grpcCallTimer, grpcCallsOf } from "../support/grpcCalls";
 
 const OBJECTS = 100_000;
@@ -40,8 +40,6 @@ async function main(): Promise<void> {
     await page.click(objectsSel.search);
     await page.locator(".object-count", { hasText: /^50,000 objects$/ }).waitFor();
     await page.locator(objectsSel.search, { hasText: /^Search$/ }).waitFor();
-    const mib = (bytes: number) => (bytes / 1024 / 1024).toFixed(1) + " MiB";
-    const fmt = (ms: number) => ms.toFixed(0) + " ms";
     console.log(`export, GraphQL and REST Search off: ${OBJECTS} objects of one class, a filter matching ${MATCHING}, pages of 100 through the gRPC API's Search`);
 
     for (const { format, vectors } of RUNS) {
@@ -58,12 +56,11 @@ async function main(): Promise<void> {
       await page.click(".export-dialog button.export-cancel");
       const floor = await searches.aside(() => grpcCallTimer(page, searches.url, searches.sent));
       if (floor.results !== MATCHING) throw new Error(`the export's ${searches.sent.length} Search calls read ${floor.results} objects, not ${MATCHING}`);
-      console.log(`${format}${vectors ? " with vectors" : ""}: file ${mib(bytes)}, ${searches.sent.length} Search calls`);
-      console.log(`  (a) Export -> file handed over: ${fmt(ms)}; plain fetch loop of the same calls: ${fmt(floor.ms)}`);
-      console.log(`      ratio = ${(ms / floor.ms).toFixed(2)} (target <= 1.3)`);
-      console.log(`  (b) peak JS heap during the export: ${mib(peak)} (idle before: ${mib(before)})`);
-      console.log(`      ratio to the file's size = ${(peak / bytes).toFixed(2)} (target < 3)`);
-      console.log(`  (c) longest task of the page during the export: ${longestTask === 0 ? "none over 50 ms" : fmt(longestTask)}`);
+      printExportFigures(
+        `${format}${vectors ? " with vectors" : ""}: file ${mib(bytes)}, ${searches.sent.length} Search calls`,
+        { label: "plain fetch loop of the same calls", ms: floor.ms },
+        { ms, bytes, longestTask, peak, before },
+      );
     }
   } finally {
     await browser.close();

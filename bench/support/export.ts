@@ -50,3 +50,20 @@ export async function peakHeapWhile(cdp: CDPSession, running: Promise<unknown>):
   }
   return peak;
 }
+
+export const mib = (bytes: number) => (bytes / 1024 / 1024).toFixed(1) + " MiB";
+const fmt = (ms: number) => ms.toFixed(0) + " ms";
+
+// The figures of one export against its baseline, as every export benchmark prints them.
+export function printExportFigures(
+  title: string,
+  baseline: { label: string; ms: number },
+  run: { ms: number; bytes: number; longestTask: number; peak: number; before: number },
+): void {
+  console.log(title);
+  console.log(`  (a) Export -> file handed over: ${fmt(run.ms)}; ${baseline.label}: ${fmt(baseline.ms)}`);
+  console.log(`      ratio = ${(run.ms / baseline.ms).toFixed(2)} (target <= 1.3)`);
+  console.log(`  (b) peak JS heap during the export: ${mib(run.peak)} (idle before: ${mib(run.before)})`);
+  console.log(`      ratio to the file's size = ${(run.peak / run.bytes).toFixed(2)} (target < 3)`);
+  console.log(`  (c) longest task of the page during the export: ${run.longestTask === 0 ? "none over 50 ms" : fmt(run.longestTask)}`);
+}

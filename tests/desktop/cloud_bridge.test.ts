@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startWeaviateDouble } from "../weaviate-double/src/index";
 import type { Desktop } from "./support/desktop";
 import { haveTestCa, startCloudDesktop, type CloudDesktop, type CloudFront } from "./support/cloudFront";
+import { fillField } from "./support/pageDriving";
 
 const CLUSTER_HOST = "desktop0bridge.c0.europe-west3.gcp.weaviate.cloud";
 const CLUSTER_KEY = "desktop-bridge-key";
@@ -54,19 +55,6 @@ describe.skipIf(!haveTestCa)("the fetch bridge in the desktop window", () => {
     }
   }
 
-  // Fills a field as typing would end (one input event), without WebDriver's key-by-key typing,
-  // which is slow on a busy machine and not what these tests are about.
-  async function fill(css: string, text: string): Promise<void> {
-    await desktop.session.execute(
-      `const [css, text] = arguments;
-       const field = document.querySelector(css);
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, text);
-       field.dispatchEvent(new Event("input", { bubbles: true }));`,
-      css,
-      text,
-    );
-  }
-
   async function connect(type: "Local" | "Cluster", endpoint: string, apiKey = ""): Promise<void> {
     const { session } = desktop;
     const option = await session.execute<Record<string, string>>(
@@ -74,9 +62,9 @@ describe.skipIf(!haveTestCa)("the fetch bridge in the desktop window", () => {
       type,
     );
     await session.click(Object.values(option)[0]);
-    await fill("#endpoint", endpoint);
+    await fillField(desktop.session, "#endpoint", endpoint);
     // The key field is there in both types; a local server without authentication wants none.
-    await fill("#apiKey", apiKey);
+    await fillField(desktop.session, "#apiKey", apiKey);
     await session.click(await session.find("form.connection-panel button[type=submit]"));
     // The attempt has ended when the button reads "Connect" again.
     await session.waitFor(

@@ -6,6 +6,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createServer, type Server, type Socket } from "node:net";
 import { startWeaviateDouble } from "../weaviate-double/src/index";
 import { haveTestCa, startCloudDesktop, type CloudDesktop } from "./support/cloudFront";
+import { fillField } from "./support/pageDriving";
 
 const SELF_HOSTED = "weaviate.korvane-selfhosted.test";
 const KEY = "self-hosted-key";
@@ -54,21 +55,10 @@ describe.skipIf(!haveTestCa)("a self-hosted server in the desktop window", () =>
     await silent?.close();
   });
 
-  async function fill(program: CloudDesktop, css: string, text: string): Promise<void> {
-    await program.desktop.session.execute(
-      `const [css, text] = arguments;
-       const field = document.querySelector(css);
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, text);
-       field.dispatchEvent(new Event("input", { bubbles: true }));`,
-      css,
-      text,
-    );
-  }
-
   async function connectLocal(program: CloudDesktop, endpoint: string, apiKey: string): Promise<void> {
     const { session } = program.desktop;
-    await fill(program, "#endpoint", endpoint);
-    await fill(program, "#apiKey", apiKey);
+    await fillField(program.desktop.session, "#endpoint", endpoint);
+    await fillField(program.desktop.session, "#apiKey", apiKey);
     await session.click(await session.find("form.connection-panel button[type=submit]"));
     await session.waitFor(
       "const b = document.querySelector('form.connection-panel button[type=submit]'); return !!b && b.textContent === 'Connect'",

@@ -27,6 +27,19 @@ export function elementWithText(session: WebDriverSession, css: string, text: st
   );
 }
 
+// Fills a field as typing would end (one input event), without WebDriver's key-by-key typing,
+// which is slow on a busy machine and not what the connection tests are about.
+export async function fillField(session: WebDriverSession, css: string, text: string): Promise<void> {
+  await session.execute(
+    `const [css, text] = arguments;
+     const field = document.querySelector(css);
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, text);
+     field.dispatchEvent(new Event("input", { bubbles: true }));`,
+    css,
+    text,
+  );
+}
+
 // Real input: the element is cleared, then the text is typed into it.
 export async function typeText(session: WebDriverSession, elementId: string, text: string): Promise<void> {
   await command(session.baseUrl, "POST", `/session/${session.id}/element/${elementId}/clear`, {});
