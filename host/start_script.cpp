@@ -62,7 +62,9 @@ std::string bridge_start_script() {
       if (json === undefined) { reject("the arguments of " + name + " are not JSON"); return; }
       var id = ++lastId;
       calls[id] = { resolve: resolve, reject: reject };
-      dispatch(new CustomEventCtor("@CALL@", { detail: stringify({ id: id, command: name, args: json }) }));
+      // "<id>\n<name as JSON>\n<arguments as JSON>": JSON text holds no raw line break, and the
+      // arguments, which may hold a whole file's piece, are escaped once and never parsed on the way.
+      dispatch(new CustomEventCtor("@CALL@", { detail: id + "\n" + stringify(name) + "\n" + json }));
     });
   }
   window.__KORVANE_HOST__ = Object.freeze({ invoke: invoke });
@@ -78,16 +80,21 @@ std::string bridge_relay_script() {
   function answer(id, separator, text) {
     document.dispatchEvent(new CustomEvent("@ANSWER@", { detail: id + separator + text }));
   }
+  // The arguments go on as the caller's JSON text; the host parses them once.
   document.addEventListener("@CALL@", function (event) {
-    var call;
-    try { call = JSON.parse(event.detail); } catch (e) { return; }
-    if (call === null || typeof call !== "object" || typeof call.id !== "number") return;
-    var args;
-    try { args = JSON.parse(call.args); } catch (e) { answer(call.id, "!", "the arguments are not JSON"); return; }
-    handler.postMessage({ command: String(call.command), args: args }).then(
-      function (reply) { answer(call.id, ":", String(reply)); },
+    var text = event.detail;
+    if (typeof text !== "string") return;
+    var nameAt = text.indexOf("\n") + 1;
+    var argsAt = nameAt > 0 ? text.indexOf("\n", nameAt) + 1 : 0;
+    var id = text.slice(0, nameAt - 1);
+    if (argsAt === 0 || !/^[0-9]+$/.test(id)) return;
+    var name;
+    try { name = JSON.parse(text.slice(nameAt, argsAt - 1)); } catch (e) { name = undefined; }
+    if (typeof name !== "string") { answer(id, "!", "the command name is not a JSON string"); return; }
+    handler.postMessage({ command: name, args: text.slice(argsAt) }).then(
+      function (reply) { answer(id, ":", String(reply)); },
       function (error) {
-        answer(call.id, "!", String(error && error.message !== undefined ? error.message : error));
+        answer(id, "!", String(error && error.message !== undefined ? error.message : error));
       });
   });
 })();

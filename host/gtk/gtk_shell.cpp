@@ -148,20 +148,19 @@ gboolean GtkShell::on_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   std::string command;
-  std::string args = "{}";
+  std::string args;
   if (jsc_value_is_object(message)) {
     GObjectPtr<JSCValue> name = adopt(jsc_value_object_get_property(message, "command"));
     GCharPtr name_text(jsc_value_to_string(name.get()));
     if (name_text) command = name_text.get();
+    // The relay hands on the page's JSON text of the arguments; the command parses it.
     GObjectPtr<JSCValue> arguments = adopt(jsc_value_object_get_property(message, "args"));
-    if (!jsc_value_is_undefined(arguments.get())) {
-      GCharPtr json(jsc_value_to_json(arguments.get(), 0));
-      if (!json) {
-        answer->reject("the arguments of " + command + " are not JSON");
-        return TRUE;
-      }
-      args = json.get();
+    GCharPtr json(jsc_value_is_string(arguments.get()) ? jsc_value_to_string(arguments.get()) : nullptr);
+    if (!json) {
+      answer->reject("the arguments of " + command + " are not JSON");
+      return TRUE;
     }
+    args = json.get();
   }
   if (window->shell->call_handler_) {
     window->shell->calling_window_ = GTK_WINDOW(window->window);

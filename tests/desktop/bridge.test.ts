@@ -102,6 +102,29 @@ describe("the host bridge object", () => {
     expect(result.value).not.toHaveProperty("error");
   });
 
+  it("carries names and arguments with line breaks, quotes and any text unchanged, and ignores forged calls", async () => {
+    expect(await invoke('no\npe "x"', {})).toEqual({ rejectedWith: 'Command no\npe "x" not found', type: "string" });
+    const body = 'line\n"quoted" \\ back\u2028slash 🚀 Ωμέγα\r\n{"a":[1]}';
+    const echoed = await invoke("native_http_fetch", { request: { url: `${base}/echo`, method: "POST", headers: {}, body } });
+    expect(echoed.value.body).toBe("POST /echo " + body);
+    // Calls made up by the page itself, not through invoke: none is answered, none breaks the bridge.
+    const forged = ["", "x", "1", "1\n", "1\nnope\n{}", '1\n"nope"', 'a\n"nope"\n{}', '999\n"nope"\n{}', '998\n"native_http_fetch"\n{"request":', '997\n"export_file_write"\n[]', 7, null];
+    const after = await desktop.session.execute<{ value?: unknown; rejectedWith?: unknown }>(
+      `const [forged, command, args] = arguments;
+       for (const detail of forged) document.dispatchEvent(new CustomEvent("korvane-bridge-call", { detail }));
+       await new Promise((resolve) => setTimeout(resolve, 200));
+       try {
+         return { value: await window.__KORVANE_HOST__.invoke(command, args) };
+       } catch (error) {
+         return { rejectedWith: error, type: typeof error };
+       }`,
+      forged,
+      "nope",
+      {},
+    );
+    expect(after).toEqual({ rejectedWith: "Command nope not found", type: "string" });
+  });
+
   it("answers overlapping calls each with its own result, error statuses included", async () => {
     const results = await desktop.session.execute<any[]>(`
       const [base] = arguments;

@@ -91,3 +91,27 @@ export function offsetRepeatCheck(): (ids: readonly (string | null)[]) => void {
 export function exportDoneText(done: number, fileName: string): string {
   return "Saved " + count(done) + (done === 1 ? " object" : " objects") + " to " + fileName + ".";
 }
+
+// The pages of `pages`, the next one asked for as soon as the one before has come, so the server
+// makes it while the one before is written; never more than one ahead. Once `goOn` says no, nothing
+// more is asked for.
+export async function* readAhead<T>(pages: AsyncGenerator<T>, goOn: () => boolean): AsyncGenerator<T> {
+  let next = pages.next();
+  try {
+    for (;;) {
+      const current = await next;
+      if (current.done) return;
+      const more = goOn();
+      if (more) {
+        next = pages.next();
+        // A failure of the page read ahead counts where it is awaited, or not at all once reading ends.
+        next.catch(() => undefined);
+      }
+      yield current.value;
+      if (!more) return;
+    }
+  } finally {
+    // After the page in flight, if any: the source ends without asking for another.
+    pages.return(undefined).catch(() => undefined);
+  }
+}

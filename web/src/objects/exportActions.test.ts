@@ -120,17 +120,19 @@ describe("runExport of all objects", () => {
 
   it("shows the progress with the count while pages arrive", async () => {
     const seen: unknown[] = [];
+    // The third page is asked for once the second has come, while the first is written.
     const w = bench({}, [
-      count(150),
+      count(250),
       page(1, 100),
+      page(101, 100),
       () => {
         seen.push(w.state.objects.exportProgress);
-        return page(101, 50);
+        return page(201, 50);
       },
     ]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
-    expect(seen).toEqual([{ done: 100, total: 150 }]);
+    expect(seen).toEqual([{ done: 100, total: 250 }]);
   });
 
   it("draws the count a few times a second, not once a page", async () => {
@@ -141,10 +143,16 @@ describe("runExport of all objects", () => {
       seen.push(w.state.objects.exportProgress);
       return response;
     };
-    const w = bench({}, [count(450), page(1, 100), look(page(101, 100)), look(page(201, 100)), () => ((now = 250), page(301, 100)), look(page(401, 50))]);
+    // A page is asked for while the one two before it is counted.
+    const later = (response: Response) => () => {
+      seen.push(w.state.objects.exportProgress);
+      now = 250;
+      return response;
+    };
+    const w = bench({}, [count(450), page(1, 100), page(101, 100), look(page(201, 100)), later(page(301, 100)), look(page(401, 50))]);
     w.actions.chooseExport({ scope: "all" });
     await w.actions.runExport();
-    expect(seen).toEqual([{ done: 100, total: 450 }, { done: 100, total: 450 }, { done: 400, total: 450 }]);
+    expect(seen).toEqual([{ done: 100, total: 450 }, { done: 100, total: 450 }, { done: 300, total: 450 }]);
     expect(w.state.objects.exportSaved).toMatch(/^Saved 450 objects to /);
   });
 
@@ -379,7 +387,7 @@ describe("runExport in the desktop window", () => {
 
   const chosen = { file: "f".repeat(32), name: "chosen.csv" };
 
-  it("asks for the file first, then writes each page before the next is read, and no download", async () => {
+  it("asks for the file first, then reads a page ahead while each is written, and no download", async () => {
     const order: string[] = [];
     const calls = installHost((call) => {
       order.push(call.command);
@@ -388,7 +396,7 @@ describe("runExport in the desktop window", () => {
     const w = bench({}, [count(150), () => (order.push("page"), page(1, 100)), () => (order.push("page"), page(101, 50))]);
     w.actions.chooseExport({ scope: "all", format: "csv" });
     await w.actions.runExport();
-    expect(order).toEqual(["export_file_choose", "export_file_write", "page", "export_file_write", "page", "export_file_write", "export_file_finish"]);
+    expect(order).toEqual(["export_file_choose", "export_file_write", "page", "page", "export_file_write", "export_file_write", "export_file_finish"]);
     expect(calls[0].args).toEqual({ name: expect.stringMatching(/^Article-\d{4}-\d{2}-\d{2}\.csv$/) });
     const writes = calls.filter((call) => call.command === "export_file_write");
     expect(writes.map((call) => call.args.piece)).toEqual([0, 1, 2]);
@@ -399,21 +407,21 @@ describe("runExport in the desktop window", () => {
     expect(w.state).toMatchObject({ objects: { exportError: "", exportSaved: "Saved 150 objects to chosen.csv." } });
   });
 
-  it("reads the next page while a piece is written, but never runs ahead of the file by more", async () => {
+  it("reads the page after next while a piece is written, but never runs further ahead of the file", async () => {
     const waiting: (() => void)[] = [];
     installHost((call) => {
       if (call.command === "export_file_choose") return chosen;
       if (call.command !== "export_file_write" || call.args.piece === 0) return null;
       return new Promise<null>((resolve) => waiting.push(() => resolve(null)));
     });
-    const w = bench({}, [count(400), page(1, 100), page(101, 100), page(201, 100), page(301, 50)]);
+    const w = bench({}, [count(500), page(1, 100), page(101, 100), page(201, 100), page(301, 100), page(401, 50)]);
     w.actions.chooseExport({ scope: "all" });
     const running = w.actions.runExport();
-    // Page 1 is being written and page 2 read; page 3 waits for page 1's piece.
-    await vi.waitFor(() => expect(w.requests).toHaveLength(3));
+    // Page 1 is being written, page 2 waits for its piece and page 3 is read; page 4 waits too.
+    await vi.waitFor(() => expect(w.requests).toHaveLength(4));
     await new Promise((resolve) => setTimeout(resolve, 20));
-    expect(w.requests).toHaveLength(3);
-    for (let pages = 4; pages <= 5; pages++) {
+    expect(w.requests).toHaveLength(4);
+    for (let pages = 5; pages <= 6; pages++) {
       await vi.waitFor(() => expect(waiting).toHaveLength(1));
       waiting.shift()!();
       await vi.waitFor(() => expect(w.requests).toHaveLength(pages));
@@ -424,7 +432,7 @@ describe("runExport in the desktop window", () => {
       waiting.shift()?.();
       await new Promise((resolve) => setTimeout(resolve, 1));
     }
-    expect(w.state).toMatchObject({ objects: { exportError: "", exportSaved: "Saved 350 objects to chosen.csv." } });
+    expect(w.state).toMatchObject({ objects: { exportError: "", exportSaved: "Saved 450 objects to chosen.csv." } });
   });
 
   it("writes halves of surrogate pairs as U+FFFD, the pairs themselves as they are", async () => {

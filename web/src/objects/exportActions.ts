@@ -1,5 +1,5 @@
 // Actions of the Objects tab's export: the dialog's choices, reading the objects page by page with
-// progress and Cancel, each page written to the export's file before the next is read (saveDownload.ts).
+// progress and Cancel, each page written to the export's file while the next is read (saveDownload.ts).
 import type { ClassRecord, ObjectRecord } from "../types";
 import type { ActionContext } from "../view";
 import { scopeChoicesOf } from "../state";
@@ -17,6 +17,7 @@ import {
   exportListUrl,
   exportObjectUrl,
   offsetRepeatCheck,
+  readAhead,
   type ExportChoices,
 } from "../logic/exportPages";
 import { isRestRecord, restRecordOfHit } from "../logic/wholeObjects";
@@ -158,15 +159,15 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
         set.objects.setExportProgress((progress) => progress && { ...progress, total });
       }
       const writer = exportWriter(choices.format, cls, choices.vectors);
-      // One piece is written while the next page is read, never more: the file, not the page, holds
-      // what was read.
+      // One piece is written while the next page is formatted and the one after it is read, never
+      // more: the file, not the page, holds what was read.
       const out = file;
       let writing = out.write(writer.start());
       // Its failure is taken where it is awaited; meanwhile it must not count as unhandled.
       writing.catch(() => undefined);
       let done = 0;
       let shownAt = -Infinity;
-      for await (const records of onPage ? shownPages(objects, plan) : classPages(plan)) {
+      for await (const records of readAhead(onPage ? shownPages(objects, plan) : classPages(plan), () => !current.cancelled)) {
         // A page that arrives after Cancel is dropped, and none is asked for after it.
         if (current.cancelled) return;
         await writing;

@@ -86,6 +86,21 @@ describe("workbenchFetch", () => {
     expect(held.size).toBe(0);
   });
 
+  // An export reads the next page ahead and formats the last one meanwhile: that work must not hold
+  // the request back until it is done.
+  it("has sent a request of the page's own before it returns", async () => {
+    const real = globalThis.fetch;
+    const sent: string[] = [];
+    globalThis.fetch = ((target: RequestInfo | URL, init?: RequestInit) => (sent.push(String(target)), real(target, init))) as typeof fetch;
+    try {
+      const pending = workbenchFetch(base + "/answer", { timeoutMs: 1000 });
+      expect(sent).toStrictEqual([base + "/answer"]);
+      expect((await pending).status).toBe(422);
+    } finally {
+      globalThis.fetch = real;
+    }
+  });
+
   it("reports a refused connection as no answer", async () => {
     const closed = createServer();
     await new Promise<void>((resolve) => closed.listen(0, "127.0.0.1", resolve));

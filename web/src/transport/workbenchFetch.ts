@@ -2,7 +2,7 @@
 // a time bound that runs from sending to the last byte of the answer, and may be cancelled by its
 // caller's signal; either way the request ends at once with the abort's reason.
 import { REQUEST_BOUND_MS } from "../settings";
-import { bridgeRoute, RedirectRefused, StatusLineError } from "./nativeBridge";
+import { bridgeRoute, needsNativeBridge, RedirectRefused, StatusLineError } from "./nativeBridge";
 import { isBrowserExtension } from "./extension";
 import { startBound } from "./requestBound";
 
@@ -40,7 +40,9 @@ export async function workbenchFetch(
   const url = urlTextOf(target);
   const bound = startBound(timeoutMs, signal);
   try {
-    const bridged = await bound.settle(bridgeRoute(url, { ...options, timeoutMs, signal: bound.signal }));
+    // A request the page sends itself goes out before this returns: a caller that reads ahead does
+    // its other work meanwhile, and that work must not hold the request back.
+    const bridged = needsNativeBridge(url) ? await bound.settle(bridgeRoute(url, { ...options, timeoutMs, signal: bound.signal })) : undefined;
     const response = bridged ?? (await bound.settle(wholeAnswer(target, { ...options, signal: bound.signal })));
     onOutcome?.(url, "answered");
     return response;
