@@ -132,7 +132,7 @@ export class FilePieces {
 
   constructor(
     private readonly type: string,
-    private readonly foldAt = 1 << 20,
+    private readonly foldAt = 1 << 18,
   ) {}
 
   add(text: string): void {
