@@ -122,6 +122,32 @@ describe("answer encoding", () => {
   });
 });
 
+describe("what a whole object's request gets back", () => {
+  it("answers a blob asked by name with its base64 text, which every non-reference property leaves out", async () => {
+    const named = await rpc("Search", { collection: "Shelf", properties: { nonRefProperties: ["label", "blob"] } });
+    expect(results(named)[0].properties.nonRefProps!.fields).toEqual({ label: { textValue: "first shelf" }, blob: { blobValue: "aGVsbG8=" } });
+    const all = await rpc("Search", { collection: "Shelf", properties: { returnAllNonrefProperties: true, nonRefProperties: ["blob"] } });
+    expect(results(all)[0].properties.nonRefProps!.fields).not.toHaveProperty("blob");
+  });
+
+  it("resolves a multi-target reference with the first class asked for it, and gives no entry where none resolved", async () => {
+    const crate = { class: "Crate", vectorizer: "none", properties: [{ name: "label", dataType: ["text"] }, { name: "holds", dataType: ["Article", "Shelf"] }] };
+    expect((await call(double(), "POST", "/v1/schema", crate)).status).toBe(200);
+    const beacon = (className: string, n: number) => ({ beacon: `weaviate://localhost/${className}/${id(n)}` });
+    const objects = [
+      { class: "Crate", id: id(0x300), properties: { label: "mixed", holds: [beacon("Article", 1), beacon("Shelf", 0x258), beacon("Article", 2)] } },
+      { class: "Crate", id: id(0x301), properties: { label: "empty" } },
+    ];
+    for (const object of objects) expect((await call(double(), "POST", "/v1/objects", object)).status).toBe(200);
+    const entry = (targetCollection: string) => ({ referenceProperty: "holds", targetCollection, properties: {}, metadata: { uuid: true } });
+    const found = results(await rpc("Search", { collection: "Crate", sortBy: [{ path: ["label"], ascending: false }], properties: { refProperties: [entry("Shelf"), entry("Article")] } }));
+    const refIds = (result: Result) => result.properties.refProps.map((ref) => [ref.propName, ref.properties.map((p: any) => [p.targetCollection, p.metadata.id])]);
+    const shelfTwice = [["Shelf", id(0x258)]];
+    expect(refIds(found[0])).toEqual([["holds", shelfTwice], ["holds", shelfTwice]]);
+    expect(found[1].properties).toMatchObject({ refProps: [], refPropsRequested: true });
+  });
+});
+
 describe("Search, Aggregate and TenantsGet", () => {
   it.each([
     ["a page", { limit: 2, offset: 1 }, [2, 3]],

@@ -22,6 +22,16 @@ describe("grpcRecordOf", () => {
     expect(record).not.toHaveProperty("metadata");
   });
 
+  it("reads a blob asked by name as the REST record's base64 text", () => {
+    const rest = answer("setup: Shelf object") as { properties: Record<string, unknown> };
+    const { hasArticle, ...restProperties } = rest.properties;
+    expect(hasArticle).toBeDefined();
+    // The typed answer as Weaviate writes a blob named in nonRefProperties: the stored text as it is.
+    const result = structuredClone(firstResult("Search typed properties")) as { properties: { nonRefProps: { fields: Record<string, unknown> } } };
+    result.properties.nonRefProps.fields.blob = { blobValue: rest.properties.blob };
+    expect(grpcRecordOf(result, "Shelf", undefined).properties).toEqual(restProperties);
+  });
+
   it("turns references into the REST record's beacons", () => {
     const record = grpcRecordOf(firstResult("Search references"), "Shelf", undefined);
     const rest = answer("setup: Shelf object") as { properties: Record<string, unknown> };
@@ -76,6 +86,8 @@ describe("propertyValueOf", () => {
     [{ listValue: { intValues: { values: "AQAAAAAAAAD//////////w==" } } }, [1, -1]],
     [{ listValue: { numberValues: { values: "AAAAAAAA4D8AAAAAAAD0Pw==" } } }, [0.5, 1.25]],
     [{ listValue: { uuidValues: { values: ["u"] } } }, ["u"]],
+    [{ blobValue: "aGVsbG8=" }, "aGVsbG8="],
+    [{ objectValue: { fields: { data: { blobValue: "AAE=" } } } }, { data: "AAE=" }],
     [{ listValue: {} }, []],
     [{ objectValue: { fields: { a: { listValue: { objectValues: { values: [{ fields: { b: { nullValue: null } } }] } } } } } }, { a: [{}] }],
     [{ something: 1 }, undefined],

@@ -58,6 +58,8 @@ function phoneOf(phone: unknown): unknown {
 export function propertyValueOf(value: unknown): unknown {
   if (!isRecord(value)) return undefined;
   if ("textValue" in value) return value.textValue;
+  // A blob is the same base64 text the REST record holds.
+  if ("blobValue" in value) return value.blobValue;
   if ("dateValue" in value) return value.dateValue;
   if ("uuidValue" in value) return value.uuidValue;
   if ("intValue" in value) return int64(value.intValue);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ClassRecord } from "../types";
-import { grpcCountRequest, grpcFiltersOf, grpcSearchRequest, grpcTenantsRequest, type GrpcRead } from "./grpcRequest";
+import { grpcCountRequest, grpcFiltersOf, grpcSearchRequest, grpcTenantsRequest, multiTargetReferences, type GrpcRead } from "./grpcRequest";
 import { whereOfRows } from "./filters";
 import { recorded } from "./fixtures/grpcExchanges";
 
@@ -157,11 +157,44 @@ describe("grpcSearchRequest", () => {
     expect(grpcSearchRequest({ ...read, withVectors: true }).metadata).toEqual({ uuid: true, vector: true });
   });
 
-  it("reads whole objects with every property and each reference's ids", () => {
-    expect(grpcSearchRequest({ target: { className: "Shelf" }, limit: 5, properties: { wholeObjectsOf: SHELF } }).properties).toEqual({
-      returnAllNonrefProperties: true,
-      refProperties: [{ referenceProperty: "hasArticle", targetCollection: "Article", metadata: { uuid: true } }],
-    });
+  const articleIds = { referenceProperty: "hasArticle", targetCollection: "Article", metadata: { uuid: true } };
+  const withProperties = (...properties: ClassRecord["properties"] & object) => ({ class: "Box", properties });
+  it.each([
+    ["a class without blobs: every property at once", SHELF, { returnAllNonrefProperties: true, refProperties: [articleIds] }],
+    [
+      "a class with a blob: each property by name, nested objects member by member",
+      withProperties(
+        { name: "label", dataType: ["text"] },
+        { name: "image", dataType: ["blob"] },
+        { name: "meta", dataType: ["object"], nestedProperties: [{ name: "owner", dataType: ["text"] }, { name: "inner", dataType: ["object[]"], nestedProperties: [{ name: "deep", dataType: ["boolean"] }] }] },
+        { name: "hasArticle", dataType: ["Article"] },
+      ),
+      {
+        nonRefProperties: ["label", "image"],
+        objectProperties: [
+          { propName: "meta", primitiveProperties: ["owner"], objectProperties: [{ propName: "inner", primitiveProperties: ["deep"], objectProperties: [] }] },
+        ],
+        refProperties: [articleIds],
+      },
+    ],
+    [
+      "a class whose only blob is nested",
+      withProperties({ name: "n", dataType: ["int"] }, { name: "files", dataType: ["object[]"], nestedProperties: [{ name: "data", dataType: ["blob"] }] }),
+      { nonRefProperties: ["n"], objectProperties: [{ propName: "files", primitiveProperties: ["data"], objectProperties: [] }] },
+    ],
+    [
+      "a reference to several classes: not asked here, it is read by id",
+      withProperties({ name: "title", dataType: ["text"] }, { name: "about", dataType: ["Article", "Note"] }, { name: "hasArticle", dataType: ["Article"] }),
+      { returnAllNonrefProperties: true, refProperties: [articleIds] },
+    ],
+  ] as const)("reads whole objects of %s", (_, cls, properties) => {
+    expect(grpcSearchRequest({ target: { className: cls.class }, limit: 5, properties: { wholeObjectsOf: cls as ClassRecord } }).properties).toEqual(properties);
+  });
+
+  it("names the references that point to several classes", () => {
+    const cls = withProperties({ name: "about", dataType: ["Article", "Note"] }, { name: "hasArticle", dataType: ["Article"] }, { name: "tags", dataType: ["text[]"] });
+    expect(multiTargetReferences(cls)).toEqual(["about"]);
+    expect(multiTargetReferences(SHELF)).toEqual([]);
   });
 
   it("sends a cursor only where Weaviate takes one, and no offset 0", () => {

@@ -1,7 +1,7 @@
 // The messages of the gRPC API's JSON form, built from the same request scope as every other road:
 // `SearchRequest` (a page, a filtered page, an export page, every kind of search), `AggregateRequest`
 // (a count with the same filters) and `TenantsGetRequest`. Field names are the protobuf JSON mapping's.
-import type { ClassRecord, JsonObject, JsonValue } from "../types";
+import type { ClassRecord, JsonObject, JsonValue, PropertyRecord } from "../types";
 import type { RequestScope, SearchTarget } from "./requestScope";
 import type { WhereFilter } from "./filters";
 import { float32Base64 } from "./grpcCodec";
@@ -123,16 +123,56 @@ function measureOf(search: GrpcSearch | undefined): JsonObject {
   return search.kind === "bm25" || search.kind === "hybrid" ? { score: true } : { distance: true };
 }
 
-// Every property with a value of its own, nested objects with their members; each reference as the ids
-// and class of what it points to (the first class it may point to).
+function nestedOf(property: PropertyRecord): readonly PropertyRecord[] {
+  return Array.isArray(property.nestedProperties) ? (property.nestedProperties as PropertyRecord[]) : [];
+}
+
+const isObjectType = (type: string) => type === "object" || type === "object[]";
+
+function holdsBlob(properties: readonly PropertyRecord[]): boolean {
+  return properties.some((property) => firstDataType(property) === "blob" || holdsBlob(nestedOf(property)));
+}
+
+// The members of a nested object, each by name: the object's plain members and its own nested objects.
+function objectSelection(property: PropertyRecord): JsonObject {
+  const nested = nestedOf(property);
+  return {
+    propName: property.name,
+    primitiveProperties: nested.filter((inner) => !isObjectType(firstDataType(inner))).map((inner) => inner.name),
+    objectProperties: nested.filter((inner) => isObjectType(firstDataType(inner))).map(objectSelection),
+  };
+}
+
+// The reference properties that may point to more than one class. Weaviate cannot return them whole on
+// this road: it resolves a property's references with the first class asked for it, so a second entry
+// for another class comes back with the first class's objects again. Their values are read by id
+// instead (grpcRoad.ts).
+export function multiTargetReferences(cls: ClassRecord): string[] {
+  return propertiesOf(cls)
+    .filter((property) => isReferenceType(firstDataType(property)) && (property.dataType ?? []).length > 1)
+    .map((property) => property.name);
+}
+
+// Every property with a value of its own, nested objects with their members, each reference to one
+// class as the ids of what it points to. Weaviate leaves blobs out of returnAllNonrefProperties, so the
+// properties of a class with a blob anywhere are named one by one, and their blobs come back too.
 function wholeObjectProperties(cls: ClassRecord): JsonObject {
   const refProperties: JsonValue[] = [];
   for (const property of propertiesOf(cls)) {
-    const type = firstDataType(property);
-    if (!isReferenceType(type)) continue;
-    refProperties.push({ referenceProperty: property.name, targetCollection: type, metadata: { uuid: true } });
+    const types = property.dataType ?? [];
+    if (types.length !== 1 || !isReferenceType(types[0])) continue;
+    refProperties.push({ referenceProperty: property.name, targetCollection: types[0], metadata: { uuid: true } });
   }
-  return { returnAllNonrefProperties: true, ...(refProperties.length === 0 ? {} : { refProperties }) };
+  const refs: JsonObject = refProperties.length === 0 ? {} : { refProperties };
+  const properties = propertiesOf(cls).filter((property) => !isReferenceType(firstDataType(property)));
+  if (!holdsBlob(properties)) return { returnAllNonrefProperties: true, ...refs };
+  const plain = properties.filter((property) => !isObjectType(firstDataType(property)));
+  const objects = properties.filter((property) => isObjectType(firstDataType(property)));
+  return {
+    nonRefProperties: plain.map((property) => property.name),
+    ...(objects.length === 0 ? {} : ({ objectProperties: objects.map(objectSelection) } as JsonObject)),
+    ...refs,
+  };
 }
 
 export function grpcSearchRequest(read: GrpcRead): JsonObject {

@@ -117,6 +117,8 @@ export function typedValue(v: unknown, def: NestedPropertyDef, pick: Pick = unde
     case "text[]":
     case "string[]":
       return list("textValues", items);
+    case "blob":
+      return { blobValue: String(v) };
     default:
       return { textValue: String(v) };
   }

@@ -96,25 +96,38 @@ function referenced(db: Database, obj: StoredObject, propName: string, className
   });
 }
 
+/** The class a reference property's entry resolves: the property's only one, else the entry's. */
+function linkedClass(prop: PropertyDef | undefined, targetCollection: string | undefined): string {
+  const types = prop?.dataType ?? [];
+  return types.length === 1 ? types[0] : targetCollection ?? "";
+}
+
 export function propertiesResult(db: Database, state: ClassState, obj: StoredObject, p: PropertiesMsg | undefined, meta: Record<string, unknown> | null): Record<string, unknown> {
   const fields: Record<string, unknown> = {};
   for (const { prop, pick } of selected(state.def, p)) fields[prop.name] = typedValue(own(obj.properties, prop.name), prop, pick);
-  const refProps = (p?.refProperties ?? []).map((r) => {
+  // Weaviate resolves a property's references once, with the first entry that names it: a later entry
+  // for the same property (another class of a multi-target reference) gets those same objects again.
+  // A property none of whose references resolved has no entry at all.
+  const resolvedWith = new Map<string, string>();
+  const refProps = (p?.refProperties ?? []).flatMap((r) => {
     const name = r.referenceProperty ?? "";
     const prop = (state.def.properties ?? []).find((q) => q.name === name);
-    const className = r.targetCollection || prop?.dataType[0] || "";
-    const target = db.get(className);
-    const targets = prop && target ? referenced(db, obj, name, className) : [];
-    return {
-      propName: name,
-      properties: targets.map((t) => propertiesResult(db, target!, t, r.properties ?? {}, metadataResult(target!.def, t, r.metadata ?? {}))),
-    };
+    if (!resolvedWith.has(name)) resolvedWith.set(name, linkedClass(prop, r.targetCollection));
+    const target = db.get(resolvedWith.get(name)!);
+    const targets = prop && target ? referenced(db, obj, name, target.def.class) : [];
+    if (targets.length === 0) return [];
+    return [
+      {
+        propName: name,
+        properties: targets.map((t) => propertiesResult(db, target!, t, r.properties ?? {}, metadataResult(target!.def, t, r.metadata ?? {}))),
+      },
+    ];
   });
   return {
     refProps,
     targetCollection: state.def.class,
     metadata: meta,
     nonRefProps: Object.keys(fields).length ? { fields } : null,
-    refPropsRequested: refProps.length > 0,
+    refPropsRequested: (p?.refProperties ?? []).length > 0,
   };
 }
