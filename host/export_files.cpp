@@ -81,7 +81,7 @@ ExportFiles::ExportFiles() : writer_([this] { run_writer(); }) {}
 
 ExportFiles::~ExportFiles() {
   // Queued after the work already asked for: a write in flight ends before its file goes.
-  for (auto& [handle, file] : files_) post([file] { file->drop(); });
+  for (const auto& open : files_) post([file = open.second] { file->drop(); });
   {
     const std::lock_guard lock(mutex_);
     ending_ = true;
