@@ -4,8 +4,9 @@
 #   same pages with a plain fetch loop in the page; (b) the page's peak JavaScript heap during the
 #   export, against the file's size; (c) the longest task of the page meanwhile;
 # - in the desktop window, 1,000,000 generated objects of 10 properties (EXPORT_OBJECTS to change it):
-#   (a) Export pressed -> file complete, against the plain fetch loop; (b) the peak growth of the
-#   resident memory of the program and its web process.
+#   (a) Export pressed -> file complete, against the plain fetch loop, each the quickest of runs that
+#   take turns (EXPORT_ROUNDS, 2 by default); (b) the peak growth of the resident memory of the program
+#   and its web process.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [[ ! -f web/dist/index.html ]]; then
