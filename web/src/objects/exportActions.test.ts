@@ -135,7 +135,7 @@ describe("runExport of all objects", () => {
     expect(seen).toEqual([{ done: 100, total: 250 }]);
   });
 
-  it("draws the count a few times a second, not once a page", async () => {
+  it("draws the count once a second, not once a page", async () => {
     const seen: unknown[] = [];
     let now = 0;
     vi.spyOn(performance, "now").mockImplementation(() => now);
@@ -146,7 +146,7 @@ describe("runExport of all objects", () => {
     // A page is asked for while the one two before it is counted.
     const later = (response: Response) => () => {
       seen.push(w.state.objects.exportProgress);
-      now = 250;
+      now = 1000;
       return response;
     };
     const w = bench({}, [count(450), page(1, 100), page(101, 100), look(page(201, 100)), later(page(301, 100)), look(page(401, 50))]);

@@ -33,7 +33,7 @@ interface ExportPlan {
   vectors: boolean;
 }
 
-const PROGRESS_EVERY_MS = 200;
+const PROGRESS_EVERY_MS = 1000;
 
 interface Run {
   cancelled: boolean;
@@ -175,8 +175,8 @@ export function createExportActions(ctx: ActionContext, openFile: OpenExportFile
         writing = out.write(writer.page(records));
         writing.catch(() => undefined);
         done += records.length;
-        // Drawing the dialog costs more than reading a page from a server nearby: the count is shown
-        // a few times a second, not once a page.
+        // Drawing the window costs more than reading a page from a server nearby (five times a second
+        // made a desktop export a fifth slower): the count is shown once a second, not once a page.
         const now = performance.now();
         if (now - shownAt >= PROGRESS_EVERY_MS) {
           shownAt = now;
